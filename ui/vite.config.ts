@@ -2,6 +2,8 @@ import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 
+// Chunk names follow the module names (screens, dialogs and services are loaded with dynamic
+// imports; shared modules such as httpClient, common and CustomSelect split out by themselves).
 export default defineConfig({
   plugins: [react(), tailwindcss()],
   base: '/',
@@ -22,5 +24,6 @@ export default defineConfig({
     globals: true,
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}'],
+    setupFiles: ['./src/test/setup.ts'],
   },
 });

@@ -1,0 +1,72 @@
+// Entry chunk size after Brotli (quality 11) and time from navigation to an interactive login
+// form, beside a blank page of the same origin; medians of several runs, printed as ratios.
+import { brotliCompressSync, constants } from 'node:zlib';
+import { cpSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createRequire } from 'node:module';
+import { ROOT, freePort, killAll, serveUi } from '../../e2e/lib.mjs';
+
+const require = createRequire(join(ROOT, 'e2e', 'package.json'));
+const { chromium } = require('playwright-core');
+const RUNS = Number(process.env.BENCH_RUNS || 9);
+const dist = join(ROOT, 'ui', 'dist');
+const html = readFileSync(join(dist, 'index.html'), 'utf8');
+const entry = /<script[^>]+src="\/?(assets\/index-[^"]+\.js)"/.exec(html)?.[1];
+if (!entry) throw new Error('entry chunk not found in ui/dist/index.html');
+const br = (buf) => brotliCompressSync(buf, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+const entryBytes = readFileSync(join(dist, entry));
+const css = readdirSync(join(dist, 'assets')).filter((f) => f.endsWith('.css'));
+const cssBr = css.reduce((n, f) => n + br(readFileSync(join(dist, 'assets', f))), 0);
+const entryBr = br(entryBytes);
+
+const root = mkdtempSync(join(tmpdir(), 'tw-bench-ui-'));
+cpSync(dist, root, { recursive: true });
+writeFileSync(join(root, 'blank.html'), '<!doctype html><html><head><meta charset="utf-8"><title>b</title></head><body><input id="codigoEmpresa"></body></html>');
+const url = await serveUi(root, await freePort());
+
+const browser = await chromium.launch({
+  executablePath: '/usr/bin/chromium',
+  headless: true,
+  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+});
+
+async function timeToInput(path) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(url + path, { waitUntil: 'commit' });
+  const handle = await page.waitForFunction(
+    () => {
+      const el = document.getElementById('codigoEmpresa');
+      return el && !el.disabled && el.getBoundingClientRect().width > 0 ? performance.now() : false;
+    },
+    null,
+    { polling: 'raf', timeout: 20000 },
+  );
+  const ms = await handle.jsonValue();
+  await context.close();
+  return ms;
+}
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+
+await timeToInput('/blank.html');
+await timeToInput('/');
+const blank = [];
+const login = [];
+for (let i = 0; i < RUNS; i++) {
+  blank.push(await timeToInput('/blank.html'));
+  login.push(await timeToInput('/'));
+}
+await browser.close();
+killAll();
+
+const kb = (n) => (n / 1024).toFixed(1);
+const mb = median(blank);
+const ml = median(login);
+console.log(`entry chunk ${entry}: ${kb(entryBytes.length)} KiB raw, ${kb(entryBr)} KiB brotli-11 (goal <= 150 KiB: ${(entryBr / (150 * 1024)).toFixed(2)}x of budget); style sheet ${kb(cssBr)} KiB brotli`);
+console.log(`login form interactive: median ${ml.toFixed(1)} ms vs blank page ${mb.toFixed(1)} ms over ${RUNS} runs -> ${(ml / mb).toFixed(2)}x (goal <= 1.5x)`);
+writeFileSync(join(ROOT, 'bench', 'out', 'ui.txt'), `entry_brotli_bytes ${entryBr}\nlogin_ms ${ml.toFixed(1)}\nblank_ms ${mb.toFixed(1)}\nratio ${(ml / mb).toFixed(3)}\n`);

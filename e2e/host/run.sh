@@ -1,0 +1,272 @@
+#!/usr/bin/env bash
+# The real host window under Xvfb: the product opens its one window with the embedded UI painted,
+# a second start does not open another, closing leaves no WebKit process behind; the host test
+# build calls greet through the bridge, checks the serving fallbacks, and talks to a loopback
+# server across origins with a cookie that must survive a restart together with local storage.
+#
+# Executables come from build/bin unless TIDEWELL_BIN_DIR says otherwise. Screenshots and logs go
+# to e2e/out/host/.
+set -euo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+BIN_DIR=$(cd "${TIDEWELL_BIN_DIR:-$ROOT/build/bin}" && pwd)
+OUT=$ROOT/e2e/out/host
+
+# Own X server and session bus, both gone when this script ends.
+if [ -z "${TIDEWELL_E2E_HOST_INNER:-}" ]; then
+  export TIDEWELL_E2E_HOST_INNER=1 TIDEWELL_BIN_DIR=$BIN_DIR
+  exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" "$0" "$@" 2> >(grep -v '^dbus-daemon' >&2)
+fi
+
+TITLE="Tidewell - Sistema de Gestão de Lavanderia"
+REPORT_PORT=47613
+rm -rf "$OUT" && mkdir -p "$OUT"
+TMP=$(mktemp -d)
+export HOME=$TMP/home XDG_DATA_HOME=$TMP/home/.local/share XDG_CACHE_HOME=$TMP/home/.cache \
+  XDG_CONFIG_HOME=$TMP/home/.config XDG_STATE_HOME=$TMP/home/.local/state NO_AT_BRIDGE=1
+mkdir -p "$HOME"
+
+started=()
+cleanup() {
+  for p in "${started[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$TMP"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; exit 1; }
+step() { echo "--- $*"; }
+
+# wait_window <pid> -> window id of the visible window with the exact title
+wait_window() {
+  local pid=$1 ids
+  for _ in $(seq 240); do
+    kill -0 "$pid" 2>/dev/null || fail "host exited before opening its window"
+    ids=$(xdotool search --onlyvisible --name "^${TITLE}\$" 2>/dev/null || true)
+    [ -n "$ids" ] && { echo "$ids"; return; }
+    sleep 0.25
+  done
+  fail "no window titled \"$TITLE\""
+}
+
+# wait_paint <window> <png>: until the screenshot holds more than a couple of colours
+wait_paint() {
+  local wid=$1 png=$2 colours=0
+  for _ in $(seq 120); do
+    import -window "$wid" "$png" 2>/dev/null || true
+    colours=$(convert "$png" -format %k info: 2>/dev/null || echo 0)
+    [ "$colours" -gt 8 ] && { echo "    painted, $colours colours: $png"; return; }
+    sleep 0.5
+  done
+  fail "window stayed blank ($colours colours), see $png"
+}
+
+# stop_host <pid>: closes it the way a session logout does; it must exit cleanly and take every
+# WebKit process it started with it
+stop_host() {
+  local pid=$1 kids alive status=0
+  kids=$(pgrep -P "$pid" || true)
+  [ -n "$kids" ] || fail "host $pid has no web processes"
+  kill -TERM "$pid"
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "host exited with status $status"
+  for _ in $(seq 40); do
+    alive=""
+    for k in $kids; do [ -d "/proc/$k" ] && alive="$alive $k"; done
+    [ -z "$alive" ] && return
+    sleep 0.25
+  done
+  ps -o pid,args -p "${alive# }" >&2 || true
+  kill $alive 2>/dev/null || true
+  fail "web processes outlived the host:$alive"
+}
+
+start() { # start <exe> <log>; sets $pid
+  "$BIN_DIR/$1" >"$OUT/$2" 2>&1 &
+  pid=$!
+  started+=("$pid")
+}
+
+# ---------------------------------------------------------------------------------------------
+step "product window"
+start tidewell tidewell-1.log
+host=$pid
+wid=$(wait_window "$host")
+[ "$(wc -w <<<"$wid")" -eq 1 ] || fail "more than one window: $wid"
+geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
+[ "$geometry" = "1280x800" ] || fail "initial size is $geometry, expected 1280x800"
+wait_paint "$wid" "$OUT/product.png"
+
+step "a second start raises the same window"
+"$BIN_DIR/tidewell" >"$OUT/tidewell-second.log" 2>&1 || fail "second start failed"
+[ "$(xdotool search --onlyvisible --name "^${TITLE}\$" | wc -l)" -eq 1 ] || fail "a second window opened"
+kill -0 "$host" || fail "first instance died"
+
+step "closing releases the web processes"
+stop_host "$host"
+
+# ---------------------------------------------------------------------------------------------
+python3 "$HERE/report_server.py" "$REPORT_PORT" "$OUT" &
+started+=("$!")
+for _ in $(seq 50); do (exec 3<>"/dev/tcp/127.0.0.1/$REPORT_PORT") 2>/dev/null && break; sleep 0.1; done
+
+check_run() { # check_run <n>: runs the host test build, waits for its report, checks it
+  local n=$1 report=$OUT/report-$1.json
+  start tidewell-hosttest "hosttest-$n.log"
+  local host=$pid
+  for _ in $(seq 240); do [ -f "$report" ] && break; sleep 0.25; done
+  [ -f "$report" ] || fail "the test page sent no report (run $n)"
+  local wid
+  wid=$(wait_window "$host")
+  wait_paint "$wid" "$OUT/hosttest-$n.png"
+  if [ "$n" -eq 1 ]; then
+    save_download
+    # reload keys must not reload the UI (a reload would post another report)
+    xdotool windowfocus "$wid" 2>/dev/null || true
+    xdotool key F5 ctrl+r ctrl+shift+r
+    sleep 2
+    [ ! -e "$OUT/report-2.json" ] || fail "F5/Ctrl+R reloaded the page"
+    for _ in $(seq 40); do grep -q "GET /still-here" "$OUT/requests.log" && break; sleep 0.25; done
+    grep -q "GET /still-here origin=tidewell://localhost" "$OUT/requests.log" ||
+      fail "the page left the app's scheme after asking for refused addresses"
+    # a link to a new window, clicked for real (the page cannot open windows without a gesture)
+    xdotool mousemove --window "$wid" 100 775 click 1
+    sleep 1
+    for refused in "smb://server/share" "ms-settings:privacy"; do
+      grep -q "recusado.*$refused" "$OUT/hosttest-$n.log" || fail "opener did not refuse and log $refused"
+    done
+  fi
+  stop_host "$host"
+  python3 - "$OUT" "$n" <<'PY'
+import json, sys
+out, n = sys.argv[1], int(sys.argv[2])
+r = json.load(open(f"{out}/report-{n}.json"))
+checks = [
+    ("greet answers", r.get("greet") == "Hello, Tidewell!"),
+    ("greet without name fails", "missing required key name" in r.get("greetMissing", "")),
+    ("greet with a number fails", "invalid type" in r.get("greetNumber", "")),
+    ("unknown command fails", "not found" in r.get("unknown", "")),
+    ("P/index.html fallback", r.get("nested") is True),
+    ("entry page fallback", r.get("fallbackEntry") is True),
+    ("style sheet MIME", (r.get("cssType") or "").startswith("text/css")),
+    ("local storage survives restarts", r.get("runs") == n),
+    ("cookie set across origins", bool(r.get("cookieAfter"))),
+]
+if n == 1:
+    checks.append(("fresh profile has no cookie", r.get("cookieBefore") is None))
+else:
+    first = json.load(open(f"{out}/report-1.json"))
+    checks.append(("cookie survives restart", r.get("cookieBefore") == first.get("cookieAfter")))
+bad = [name for name, ok in checks if not ok]
+print(f"    run {n}: {len(checks) - len(bad)}/{len(checks)} checks passed")
+if "error" in r or bad:
+    print("    failed:", bad, "page error:", r.get("error"), file=sys.stderr)
+    print(json.dumps(r, indent=2), file=sys.stderr)
+    sys.exit(1)
+PY
+}
+
+# save_download: the page's export asks for "../../relatorio.txt"; the save dialog must offer
+# the plain name in the Downloads folder, and accepting it must write the file there
+save_download() {
+  local dialog=""
+  for _ in $(seq 80); do
+    dialog=$(xdotool search --onlyvisible --name '^Salvar arquivo$' 2>/dev/null | head -n 1 || true)
+    [ -n "$dialog" ] && break
+    sleep 0.25
+  done
+  [ -n "$dialog" ] || fail "no save dialog for the page's download"
+  sleep 0.5
+  import -window "$dialog" "$OUT/save-dialog.png" 2>/dev/null || true
+  xdotool windowfocus "$dialog" 2>/dev/null || true
+  xdotool key --window "$dialog" Return 2>/dev/null || xdotool key Return
+  local saved=$HOME/Downloads/relatorio.txt
+  for _ in $(seq 40); do [ -s "$saved" ] && break; sleep 0.25; done
+  [ -s "$saved" ] || fail "download not saved as $saved (see $OUT/save-dialog.png)"
+  grep -q "conteúdo exportado" "$saved" || fail "saved download has the wrong content"
+  [ -z "$(find "$TMP" -name 'relatorio.txt' ! -path "$saved")" ] || fail "download written outside Downloads"
+  echo "    download saved as $saved"
+}
+
+step "bridge, serving and cross-origin cookies (host test build)"
+check_run 1
+step "restart keeps local storage and the cookie"
+check_run 2
+grep -q "origin=tidewell://localhost" "$OUT/requests.log" || fail "server never saw the app origin"
+
+# ---------------------------------------------------------------------------------------------
+# Against the real back end: keyboard login in the window, then a restart that must come back
+# straight into the frame on the stored session. The UI's development build talks to
+# 127.0.0.1:5013, so the server is started there with a fresh database.
+SERVER_BIN=${TIDEWELL_SERVER_BIN:-$BIN_DIR/tidewell-server}
+if [ ! -x "$SERVER_BIN" ]; then
+  echo "--- no tidewell-server at $SERVER_BIN: login checks skipped"
+  echo "host window checks passed"
+  exit 0
+fi
+(exec 3<>/dev/tcp/127.0.0.1/5013) 2>/dev/null && fail "127.0.0.1:5013 is already taken; stop that server first"
+
+PASSWORD="Host-e2e-$RANDOM$RANDOM"
+mkdir -p "$TMP/server/storage"
+"$SERVER_BIN" --listen 127.0.0.1:5013 --db "sqlite:$TMP/server/tidewell.db" --storage "$TMP/server/storage" \
+  --seed-demo --admin-user admin --admin-password "$PASSWORD" >"$OUT/server.log" 2>&1 &
+started+=("$!")
+for _ in $(seq 100); do (exec 3<>/dev/tcp/127.0.0.1/5013) 2>/dev/null && break; sleep 0.1; done
+(exec 3<>/dev/tcp/127.0.0.1/5013) 2>/dev/null || fail "tidewell-server did not start, see $OUT/server.log"
+
+# A profile of its own, apart from the host test build's.
+export HOME=$TMP/login XDG_DATA_HOME=$TMP/login/.local/share XDG_CACHE_HOME=$TMP/login/.cache \
+  XDG_CONFIG_HOME=$TMP/login/.config XDG_STATE_HOME=$TMP/login/.local/state
+mkdir -p "$HOME"
+
+# server_calls <from-line>: the request lines logged after that line, as "METHOD PATH STATUS"
+server_calls() { tail -n +"$(($1 + 1))" "$OUT/server.log" | awk '$3 ~ /^\/api\// {print $2, $3, $4}'; }
+# authenticated_ok <from-line>: a 200 on a route that needs the session cookie
+authenticated_ok() {
+  server_calls "$1" | grep -v -E '^[A-Z]+ /api/(Auth/v1/(login|refresh|logout)|Storage/arquivos/)' | grep -q -E ' 200$'
+}
+
+step "login with the keyboard against tidewell-server"
+mark=$(wc -l <"$OUT/server.log")
+start tidewell login-1.log
+host=$pid
+wid=$(wait_window "$host")
+wait_paint "$wid" "$OUT/login-form.png"
+xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+sleep 0.5
+# focus starts in the company code; Tab moves to user, then password; Enter submits
+xdotool type --delay 40 "DEMO"
+xdotool key Tab
+xdotool type --delay 40 "admin"
+xdotool key Tab
+xdotool type --delay 40 "$PASSWORD"
+xdotool key Return
+for _ in $(seq 120); do
+  server_calls "$mark" | grep -q -E '^POST /api/Auth/v1/login 200$' && authenticated_ok "$mark" && break
+  sleep 0.25
+done
+server_calls "$mark" | grep -q -E '^POST /api/Auth/v1/login 200$' || {
+  import -window "$wid" "$OUT/login-failed.png" || true
+  fail "no successful login in the server log (see $OUT/server.log, $OUT/login-failed.png)"
+}
+authenticated_ok "$mark" || fail "no authenticated call succeeded after login: the session cookie was not sent"
+sleep 2
+import -window "$wid" "$OUT/frame-after-login.png"
+echo "    logged in; authenticated calls answered 200: $OUT/frame-after-login.png"
+stop_host "$host"
+
+step "restart opens the frame on the stored session"
+mark=$(wc -l <"$OUT/server.log")
+start tidewell login-2.log
+host=$pid
+wid=$(wait_window "$host")
+for _ in $(seq 120); do authenticated_ok "$mark" && break; sleep 0.25; done
+authenticated_ok "$mark" || fail "after restart no authenticated call succeeded (cookie lost?)"
+server_calls "$mark" | grep -q -E '^POST /api/Auth/v1/login ' && fail "the restart logged in again"
+wait_paint "$wid" "$OUT/frame-after-restart.png"
+sleep 1
+import -window "$wid" "$OUT/frame-after-restart.png"
+stop_host "$host"
+server_calls "$mark" | grep -q -E '^POST /api/Auth/v1/login ' && fail "the restart logged in again"
+echo "    no login call on restart; session cookie accepted"
+
+echo "host window checks passed"

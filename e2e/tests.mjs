@@ -1,0 +1,175 @@
+// End-to-end checks of the client core in Chromium against a real tidewell-server, with the UI
+// served from a different origin than the server.
+import assert from 'node:assert/strict';
+import { mkdirSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { ADMIN, OUT, buildUi, freePort, killAll, launchContext, serveUi, startServer } from './lib.mjs';
+
+const results = [];
+async function test(name, fn) {
+  try {
+    await fn();
+    results.push([name, true]);
+    console.log(`ok   ${name}`);
+  } catch (err) {
+    results.push([name, false]);
+    console.log(`FAIL ${name}\n     ${String(err?.stack ?? err).split('\n').slice(0, 6).join('\n     ')}`);
+  }
+}
+
+const apiPort = await freePort();
+const uiPort = await freePort();
+const uiOrigin = `http://127.0.0.1:${uiPort}`;
+let server = await startServer({ port: apiPort, uiOrigin });
+const dist = buildUi(server.url);
+const ui = await serveUi(dist, uiPort);
+mkdirSync(OUT, { recursive: true });
+
+const context = await launchContext();
+const page = context.pages()[0] ?? (await context.newPage());
+const apiCalls = [];
+page.on('request', (r) => {
+  if (r.url().startsWith(server.url)) apiCalls.push(new URL(r.url()).pathname);
+});
+page.setDefaultTimeout(10000);
+page.on('pageerror', (e) => console.log(`     page error: ${e.message}`));
+
+async function fillLogin(p, password = ADMIN.password) {
+  await p.getByLabel('Código da Empresa').fill(ADMIN.company.toLowerCase() + ' ');
+  await p.getByLabel('Usuário').fill(ADMIN.user);
+  await p.getByLabel('Senha', { exact: true }).fill(password);
+  await p.getByLabel('Senha', { exact: true }).press('Enter');
+}
+
+const title = () => page.getByTestId('page-title').textContent();
+let loginAnswer;
+
+await test('wrong password shows the server message', async () => {
+  const direct = await fetch(`${server.url}/api/Auth/v1/login`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ username: ADMIN.user, password: 'wrong-password', codigoEmpresa: ADMIN.company }),
+  });
+  const body = await direct.json().catch(() => ({}));
+  const expected = body.processMessage || body.message || 'Usuário ou senha incorretos. Verifique suas credenciais e tente novamente.';
+  await page.goto(ui);
+  await fillLogin(page, 'wrong-password');
+  await page.getByRole('alert').waitFor();
+  assert.equal((await page.getByRole('alert').textContent()).trim(), expected);
+});
+
+await test('a good login opens the frame on Dashboard or Início by permission', async () => {
+  const answer = page.waitForResponse((r) => r.url().endsWith('/api/Auth/v1/login') && r.request().method() === 'POST');
+  await page.getByLabel('Senha', { exact: true }).fill('');
+  await fillLogin(page);
+  loginAnswer = await (await answer).json();
+  const dashboard = (loginAnswer.lstModulos ?? []).some(
+    (m) => /access\s*control/i.test(m.desModulo) && (m.lstPaginas ?? []).some((p) => /dashboard/i.test(p.desPagina) && /[YEQ]/i.test(p.flgAcesso ?? '')),
+  );
+  await page.getByTestId('page-title').waitFor();
+  assert.equal(await title(), dashboard ? 'Dashboard' : 'Início');
+});
+
+await test('a reload keeps the session without a login call', async () => {
+  apiCalls.length = 0;
+  await page.reload();
+  await page.getByTestId('page-title').waitFor();
+  await page.waitForTimeout(300);
+  assert.ok(!apiCalls.some((p) => p.endsWith('/login') || p.endsWith('/validate')), `calls: ${apiCalls.join(', ')}`);
+});
+
+await test('Ctrl+1..9 and Ctrl+Tab navigate', async () => {
+  const labels = await page.locator('nav[aria-label="Menu principal"] li button').allTextContents();
+  const names = labels.map((l) => l.replace(/Ctrl \d$/, '').trim());
+  assert.ok(names.length >= 2, `menu: ${names}`);
+  for (const [i, name] of names.slice(0, 9).entries()) {
+    await page.keyboard.press(`Control+${i + 1}`);
+    await page.waitForFunction((n) => document.querySelector('[data-testid="page-title"]')?.textContent === n, name);
+  }
+  await page.keyboard.press('Control+1');
+  await page.keyboard.press('Control+Tab');
+  assert.equal(await title(), names[1]);
+  await page.keyboard.press('Control+Shift+Tab');
+  await page.keyboard.press('Control+Shift+Tab');
+  assert.equal(await title(), names[names.length - 1]);
+  // F5 never reloads the UI
+  await page.evaluate(() => ((window).__marker = 1));
+  await page.keyboard.press('F5');
+  await page.waitForTimeout(300);
+  assert.equal(await page.evaluate(() => (window).__marker), 1);
+});
+
+await test('the theme toggles and persists', async () => {
+  const dark = () => page.evaluate(() => document.documentElement.classList.contains('dark'));
+  const before = await dark();
+  await page.getByTestId('theme-toggle').first().click();
+  assert.equal(await dark(), !before);
+  assert.equal(await page.evaluate(() => localStorage.getItem('tw-theme')), before ? 'light' : 'dark');
+  await page.reload();
+  await page.getByTestId('page-title').waitFor();
+  assert.equal(await dark(), !before);
+  await page.getByTestId('theme-toggle').first().click();
+});
+
+await test('logout returns to the login screen and empties the notifications', async () => {
+  await page.evaluate(() => {
+    const entry = { id: 'abcdefghi', message: 'Pedido salvo', type: 'success', timestamp: Date.now(), read: false };
+    localStorage.setItem('tidewell_notifications', JSON.stringify({ state: { notifications: [entry] }, version: 0 }));
+  });
+  await page.reload();
+  await page.getByRole('button', { name: '1 notificação(ões) não lida(s)' }).waitFor();
+  await page.getByTestId('user-menu').click();
+  await page.getByRole('menuitem', { name: /Sair/ }).click();
+  await page.getByRole('heading', { name: 'Bem-vindo de volta' }).waitFor();
+  const stored = await page.evaluate(() => [localStorage.getItem('tidewell_notifications'), localStorage.getItem('tidewell_auth')]);
+  assert.deepEqual(JSON.parse(stored[0]).state.notifications, []);
+  assert.equal(stored[1], null);
+  await fillLogin(page);
+  await page.getByRole('button', { name: 'Notificações' }).click();
+  await page.getByText('Nenhuma notificação').waitFor();
+});
+
+await test('an expired session (server restarted with sessions cleared) logs out and reloads', async () => {
+  await page.getByTestId('page-title').waitFor();
+  await server.stop();
+  server = await startServer({ port: apiPort, uiOrigin });
+  // The next call through the shared transport gets 401; the refresh fails too.
+  const chunk = readdirSync(join(dist, 'assets')).find((f) => /^httpClient-.*\.js$/.test(f));
+  assert.ok(chunk, 'httpClient chunk');
+  const nav = page.waitForEvent('framenavigated');
+  const outcome = await page.evaluate(async (src) => {
+    const mod = await import(src);
+    try {
+      await mod.get('/api/Usuarios/v1/me');
+      return 'ok';
+    } catch (e) {
+      return e.message;
+    }
+  }, `/assets/${chunk}`);
+  assert.equal(outcome, 'UNAUTHORIZED');
+  await nav;
+  await page.getByRole('heading', { name: 'Bem-vindo de volta' }).waitFor();
+  assert.equal(await page.evaluate(() => localStorage.getItem('tidewell_auth')), null);
+});
+
+await test('a stored user whose session no longer validates stays on the login screen', async () => {
+  await fillLogin(page);
+  await page.getByTestId('page-title').waitFor();
+  await server.stop();
+  server = await startServer({ port: apiPort, uiOrigin });
+  await page.evaluate(() => localStorage.removeItem('auth-storage'));
+  apiCalls.length = 0;
+  await page.reload();
+  await page.getByRole('heading', { name: 'Bem-vindo de volta' }).waitFor();
+  await page.waitForFunction(() => localStorage.getItem('tidewell_auth') === null);
+  assert.ok(apiCalls.some((p) => p.endsWith('/validate')), `calls: ${apiCalls.join(', ')}`);
+});
+
+await context.close();
+await server.stop();
+killAll();
+
+const passed = results.filter(([, ok]) => ok).length;
+const failed = results.length - passed;
+console.log(`\n${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);

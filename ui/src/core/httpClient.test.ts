@@ -1,0 +1,121 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { CONNECTION_ERROR, TIMEOUT_ERROR, httpClient, resetForcedLogoutGuard, uiReload } from './httpClient';
+import { useAuthStore } from './authStore';
+import { stubFetch } from '../test/http';
+
+const BASE = httpClient.baseURL;
+
+beforeEach(() => {
+  resetForcedLogoutGuard();
+  uiReload.reload = vi.fn();
+  useAuthStore.setState({ user: { idUsuario: 1, nome: 'Ana' }, isAuthenticated: true });
+});
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.useRealTimers();
+});
+
+describe('processResponse', () => {
+  const long = 'x'.repeat(250);
+  it.each([
+    ['204 yields null', { status: 204 }, { value: null }],
+    ['200 non-JSON body yields the text', { status: 200, body: 'pong' }, { value: 'pong' }],
+    ['200 JSON body is parsed', { status: 200, body: { success: true, data: [1] } }, { value: { success: true, data: [1] } }],
+    ['error text over 200 chars is cut', { status: 500, statusText: 'Internal', body: long }, { error: 'x'.repeat(200) + '...' }],
+    ['error text of 200 chars is kept', { status: 500, body: 'y'.repeat(200) }, { error: 'y'.repeat(200) }],
+    ['JSON without messages gives the status line', { status: 422, statusText: 'Unprocessable', body: { foo: 1 } }, { error: 'Erro 422: Unprocessable' }],
+    ['processMessage wins over message', { status: 400, body: { processMessage: 'Cliente inválido', message: 'x' } }, { error: 'Cliente inválido' }],
+    ['message when processMessage is empty', { status: 404, body: { processMessage: '', message: 'Não achado' } }, { error: 'Não achado' }],
+    ['blank body gives the status line', { status: 503, statusText: 'Unavailable', body: '  ' }, { error: 'Erro 503: Unavailable' }],
+  ])('%s', async (_name, reply, expected) => {
+    stubFetch(() => reply);
+    const call = httpClient.get('/api/x');
+    if ('error' in expected) await expect(call).rejects.toThrow(new Error(expected.error));
+    else await expect(call).resolves.toEqual(expected.value);
+  });
+});
+
+describe('request', () => {
+  it('prefixes relative URLs with baseURL and uses absolute ones as they are, with JSON headers and cookies', async () => {
+    const fetch = stubFetch(() => ({ status: 200, body: {} }));
+    await httpClient.get('/api/Clientes/v1');
+    await httpClient.post('http://other.test/api/y', { a: 1 });
+    expect(fetch.mock.calls[0][0]).toBe(`${BASE}/api/Clientes/v1`);
+    expect(fetch.mock.calls[1][0]).toBe('http://other.test/api/y');
+    const init = fetch.mock.calls[1][1] as RequestInit;
+    expect(init.credentials).toBe('include');
+    expect(init.body).toBe('{"a":1}');
+    expect(init.headers).toMatchObject({ 'Content-Type': 'application/json', Accept: 'application/json' });
+    expect(init.headers).not.toHaveProperty('Authorization');
+  });
+
+  it('rewords a connection failure and a time-out', async () => {
+    stubFetch(() => new TypeError('Failed to fetch'));
+    await expect(httpClient.get('/a')).rejects.toThrow(CONNECTION_ERROR);
+
+    vi.useFakeTimers();
+    vi.stubGlobal('fetch', (_u: string, init: RequestInit) =>
+      new Promise((_r, reject) => init.signal!.addEventListener('abort', () => reject(new DOMException('aborted', 'AbortError')))),
+    );
+    const call = expect(httpClient.get('/slow')).rejects.toThrow(TIMEOUT_ERROR);
+    await vi.advanceTimersByTimeAsync(10_000);
+    await call;
+  });
+});
+
+describe('401 handling', () => {
+  const isRefresh = (url: string) => url.endsWith('/api/Auth/v1/refresh');
+  const isLogout = (url: string) => url.endsWith('/api/Auth/v1/logout');
+
+  it('refreshes once and repeats the call; the repeat is final', async () => {
+    let dataCalls = 0;
+    const fetch = stubFetch((url) => {
+      if (isRefresh(url)) return { status: 200, body: { accessToken: 'new' } };
+      dataCalls++;
+      return dataCalls === 1 ? { status: 401 } : { status: 200, body: { ok: dataCalls } };
+    });
+    await expect(httpClient.get('/api/Pedidos/v1')).resolves.toEqual({ ok: 2 });
+    expect(fetch.mock.calls.filter(([u]) => isRefresh(String(u)))).toHaveLength(1);
+
+    // a second 401 on the repeat is not refreshed again and not reworded
+    dataCalls = 0;
+    stubFetch((url) => (isRefresh(url) ? { status: 200, body: { token: 't' } } : { status: 401 }));
+    await expect(httpClient.get('/api/Pedidos/v1')).rejects.toThrow('TOKEN_REFRESHED');
+  });
+
+  it('with retryOnAuthError false a refreshed 401 fails with TOKEN_REFRESHED', async () => {
+    stubFetch((url) => (isRefresh(url) ? { status: 200, body: { accessToken: 'a' } } : { status: 401 }));
+    await expect(httpClient.get('/x', { retryOnAuthError: false })).rejects.toThrow('TOKEN_REFRESHED');
+    expect(uiReload.reload).not.toHaveBeenCalled();
+  });
+
+  it('two calls failing together while the refresh fails give one logout and one reload', async () => {
+    const fetch = stubFetch((url) => {
+      if (isRefresh(url)) return { status: 401 };
+      if (isLogout(url)) return { status: 204 };
+      return { status: 401 };
+    });
+    const results = await Promise.allSettled([httpClient.get('/a'), httpClient.get('/b')]);
+    expect(results.map((r) => (r as PromiseRejectedResult).reason.message)).toEqual(['UNAUTHORIZED', 'UNAUTHORIZED']);
+    expect(fetch.mock.calls.filter(([u]) => isLogout(String(u)))).toHaveLength(1);
+    expect(uiReload.reload).toHaveBeenCalledTimes(1);
+    expect(useAuthStore.getState().isAuthenticated).toBe(false);
+  });
+});
+
+describe('upload and download', () => {
+  it('upload sends one "file" part without a JSON content type', async () => {
+    const fetch = stubFetch(() => ({ status: 200, body: { success: true, data: 'abc.png' } }));
+    await httpClient.upload('/api/Storage/upload', new Blob(['png']));
+    const init = fetch.mock.calls[0][1] as RequestInit;
+    expect(init.method).toBe('POST');
+    expect((init.body as FormData).get('file')).toBeInstanceOf(Blob);
+    expect(init.headers).toEqual({ Accept: 'application/json' });
+  });
+
+  it('download fails with the status line and never refreshes', async () => {
+    const fetch = stubFetch(() => ({ status: 401, statusText: 'Unauthorized', body: { message: 'x' } }));
+    await expect(httpClient.download('/api/file', 'a.xlsx')).rejects.toThrow('Erro 401: Unauthorized');
+    expect(fetch).toHaveBeenCalledTimes(1);
+  });
+});

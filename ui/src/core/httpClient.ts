@@ -1,0 +1,223 @@
+import { API_CONFIG } from './config';
+import { ApiUrlBuilder, JSON_HEADERS, fetchWithTimeout } from './api';
+import { AuthService } from './authService';
+import { useAuthStore } from './authStore';
+
+export const CONNECTION_ERROR =
+  'Não foi possível conectar ao servidor. Verifique sua conexão de internet.';
+export const TIMEOUT_ERROR = 'O servidor demorou para responder. Tente novamente em instantes.';
+
+export interface HttpClientConfig {
+  baseURL?: string;
+  timeout?: number;
+  headers?: Record<string, string>;
+}
+
+export interface RequestOptions extends RequestInit {
+  skipAuth?: boolean;
+  retryOnAuthError?: boolean;
+  headers?: Record<string, string>;
+}
+
+// A reload discards every client state; it is swapped out only by unit tests.
+export const uiReload = { reload: () => window.location.assign('/') };
+
+let forcedLogoutStarted = false;
+
+/** Logs the user out and reloads the UI once, however many calls fail together. */
+export async function forcedLogout(): Promise<void> {
+  if (forcedLogoutStarted) return;
+  forcedLogoutStarted = true;
+  try {
+    await useAuthStore.getState().logout();
+  } catch (err) {
+    console.error('Erro ao fazer logout:', err);
+  } finally {
+    uiReload.reload();
+  }
+}
+
+/** Test hook: the guard lives until the reload that the forced logout performs. */
+export function resetForcedLogoutGuard(): void {
+  forcedLogoutStarted = false;
+}
+
+class TransportFailure extends Error {}
+
+export class HttpClient {
+  readonly baseURL: string;
+  readonly timeout: number;
+  readonly defaultHeaders: Record<string, string>;
+
+  constructor(config: HttpClientConfig = {}) {
+    this.baseURL = config.baseURL ?? ApiUrlBuilder.getUrl('');
+    this.timeout = config.timeout ?? 10000;
+    this.defaultHeaders = { ...JSON_HEADERS, ...(config.headers ?? {}) };
+  }
+
+  getAuthHeaders(): Record<string, string> {
+    const token = AuthService.getInstance().getToken();
+    return token ? { Authorization: `Bearer ${token}` } : {};
+  }
+
+  private target(url: string): string {
+    return url.startsWith('http') ? url : this.baseURL + url;
+  }
+
+  private async send(url: string, init: RequestInit): Promise<Response> {
+    try {
+      return await fetchWithTimeout(this.target(url), init, this.timeout);
+    } catch (err) {
+      throw new TransportFailure(err instanceof Error ? err.message : String(err), { cause: err });
+    }
+  }
+
+  private reword(err: unknown): unknown {
+    if (err instanceof TransportFailure) {
+      const cause = err.cause;
+      if (err.message.startsWith('Timeout:')) return new Error(TIMEOUT_ERROR);
+      // A caller's own cancellation is not a connection problem.
+      if (cause instanceof DOMException && cause.name === 'AbortError') return cause;
+      return new Error(CONNECTION_ERROR);
+    }
+    return err;
+  }
+
+  private async run(url: string, build: () => RequestInit, retryOnAuthError: boolean): Promise<unknown> {
+    try {
+      const response = await this.send(url, build());
+      return await this.processResponse(response);
+    } catch (err) {
+      if (err instanceof Error && err.message === 'TOKEN_REFRESHED' && retryOnAuthError) {
+        // One more attempt only; its outcome reaches the caller as it is.
+        const response = await fetchWithTimeout(this.target(url), build(), this.timeout);
+        return await this.processResponse(response);
+      }
+      throw this.reword(err);
+    }
+  }
+
+  async request<T = unknown>(url: string, options: RequestOptions = {}): Promise<T> {
+    const { skipAuth = false, retryOnAuthError = true, headers, ...init } = options;
+    const build = (): RequestInit => ({
+      ...init,
+      headers: { ...this.defaultHeaders, ...(skipAuth ? {} : this.getAuthHeaders()), ...(headers ?? {}) },
+    });
+    return (await this.run(url, build, retryOnAuthError)) as T;
+  }
+
+  async processResponse(response: Response): Promise<unknown> {
+    if (response.status === 401) {
+      const token = await AuthService.getInstance().refreshToken();
+      if (token) throw new Error('TOKEN_REFRESHED');
+      await forcedLogout();
+      throw new Error('UNAUTHORIZED');
+    }
+    if (!response.ok) {
+      let message = `Erro ${response.status}: ${response.statusText}`;
+      try {
+        const text = await response.clone().text();
+        if (text.trim()) {
+          let parsed: unknown;
+          let isJson = true;
+          try {
+            parsed = JSON.parse(text);
+          } catch {
+            isJson = false;
+          }
+          if (isJson) {
+            const body = (parsed ?? {}) as { processMessage?: unknown; message?: unknown };
+            if (typeof body.processMessage === 'string' && body.processMessage) message = body.processMessage;
+            else if (typeof body.message === 'string' && body.message) message = body.message;
+          } else {
+            message = text.length > 200 ? `${text.slice(0, 200)}...` : text;
+          }
+        }
+      } catch (err) {
+        console.error('Erro ao processar resposta de erro:', err);
+      }
+      throw new Error(message);
+    }
+    if (response.status === 204) return null;
+    const text = await response.text();
+    try {
+      return JSON.parse(text);
+    } catch {
+      return text;
+    }
+  }
+
+  get<T = unknown>(url: string, options: RequestOptions = {}): Promise<T> {
+    return this.request<T>(url, { ...options, method: 'GET' });
+  }
+
+  delete<T = unknown>(url: string, options: RequestOptions = {}): Promise<T> {
+    return this.request<T>(url, { ...options, method: 'DELETE' });
+  }
+
+  post<T = unknown>(url: string, body?: unknown, options: RequestOptions = {}): Promise<T> {
+    return this.request<T>(url, { ...options, method: 'POST', body: serialise(body) });
+  }
+
+  put<T = unknown>(url: string, body?: unknown, options: RequestOptions = {}): Promise<T> {
+    return this.request<T>(url, { ...options, method: 'PUT', body: serialise(body) });
+  }
+
+  patch<T = unknown>(url: string, body?: unknown, options: RequestOptions = {}): Promise<T> {
+    return this.request<T>(url, { ...options, method: 'PATCH', body: serialise(body) });
+  }
+
+  async upload<T = unknown>(url: string, file: Blob, options: RequestOptions = {}): Promise<T> {
+    const { skipAuth = false, retryOnAuthError = true, headers, ...init } = options;
+    const build = (): RequestInit => {
+      const form = new FormData();
+      form.append('file', file);
+      return {
+        ...init,
+        method: 'POST',
+        body: form,
+        headers: { Accept: 'application/json', ...(skipAuth ? {} : this.getAuthHeaders()), ...(headers ?? {}) },
+      };
+    };
+    return (await this.run(url, build, retryOnAuthError)) as T;
+  }
+
+  async download(url: string, fileName?: string, options: RequestOptions = {}): Promise<void> {
+    const { skipAuth: _s, retryOnAuthError: _r, headers, ...init } = options;
+    void _s;
+    void _r;
+    const response = await fetchWithTimeout(
+      this.target(url),
+      { ...init, method: 'GET', headers: { ...this.getAuthHeaders(), ...(headers ?? {}) } },
+      this.timeout,
+    );
+    if (!response.ok) throw new Error(`Erro ${response.status}: ${response.statusText}`);
+    const blob = await response.blob();
+    const href = URL.createObjectURL(blob);
+    const link = document.createElement('a');
+    link.href = href;
+    link.download = fileName || 'download';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(href), 0);
+  }
+}
+
+function serialise(body: unknown): string | undefined {
+  return body === undefined || body === null ? undefined : JSON.stringify(body);
+}
+
+export const httpClient = new HttpClient();
+
+export const get = httpClient.get.bind(httpClient);
+export const post = httpClient.post.bind(httpClient);
+export const put = httpClient.put.bind(httpClient);
+export const patch = httpClient.patch.bind(httpClient);
+export const del = httpClient.delete.bind(httpClient);
+export const upload = httpClient.upload.bind(httpClient);
+export const download = httpClient.download.bind(httpClient);
+export { del as delete };
+
+export { API_CONFIG };
+export default httpClient;

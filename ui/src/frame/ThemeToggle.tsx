@@ -1,0 +1,25 @@
+import { Moon, Sun } from 'lucide-react';
+import { useTheme } from './theme';
+
+interface Props {
+  /** Tooltip texts for the dark and the light state. */
+  titles?: { dark: string; light: string };
+  className?: string;
+}
+
+export function ThemeToggle({ titles = { dark: 'Mudar para modo claro', light: 'Mudar para modo escuro' }, className = '' }: Props) {
+  const { isDark, toggle } = useTheme();
+  const title = isDark ? titles.dark : titles.light;
+  return (
+    <button
+      type="button"
+      onClick={toggle}
+      title={title}
+      aria-label={title}
+      data-testid="theme-toggle"
+      className={`inline-flex h-9 w-9 items-center justify-center rounded-lg text-muted-foreground transition-colors hover:bg-accent hover:text-accent-foreground ${className}`}
+    >
+      {isDark ? <Sun className="h-5 w-5" /> : <Moon className="h-5 w-5" />}
+    </button>
+  );
+}
