@@ -134,6 +134,24 @@ check_run() { # check_run <n>: runs the host test build, waits for its report, c
     for refused in "smb://server/share" "ms-settings:privacy"; do
       grep -q "recusado.*$refused" "$OUT/hosttest-$n.log" || fail "opener did not refuse and log $refused"
     done
+  else
+    # window.print() opens the system print dialog; cancel it
+    xdotool mousemove --window "$wid" 1180 775 click 1
+    local dialog=""
+    for _ in $(seq 60); do
+      dialog=$(xdotool search --onlyvisible --name '^(Print|Imprimir)$' 2>/dev/null | head -n 1 || true)
+      [ -n "$dialog" ] && break
+      sleep 0.25
+    done
+    [ -n "$dialog" ] || fail "window.print() opened no print dialog"
+    import -window "$dialog" "$OUT/print-dialog.png" 2>/dev/null || true
+    xdotool windowfocus "$dialog" 2>/dev/null || true
+    xdotool key --window "$dialog" Escape 2>/dev/null || xdotool key Escape
+    for _ in $(seq 40); do
+      xdotool search --onlyvisible --name '^(Print|Imprimir)$' >/dev/null 2>&1 || break
+      sleep 0.25
+    done
+    echo "    print dialog opened and cancelled"
   fi
   stop_host "$host"
   python3 - "$OUT" "$n" <<'PY'

@@ -1,0 +1,38 @@
+#pragma once
+// The seam between the host's own logic and the window toolkit. Everything a platform port needs
+// to provide is this one call; everything it may ask of the program is in HostServices.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "../bridge.h"
+#include "../serving.h"
+
+namespace tidewell::platform {
+
+struct WindowSpec {
+  const char* app_id;
+  const char* label;
+  const char* title;
+  int width, height;
+  int min_width, min_height;
+  std::span<const std::uint8_t> icon_rgba;  // square, icon_size x icon_size
+  int icon_size;
+  const char* scheme;     // custom scheme the page is served on
+  const char* entry_url;  // first page loaded
+};
+
+struct HostServices {
+  std::function<Response(std::string_view path)> serve;
+  std::function<bridge::Result(std::string_view command, std::string_view args_json)> invoke;
+  std::function<bool(std::string_view url)> may_open_externally;
+  std::function<std::string(std::string_view suggested)> download_name;
+};
+
+// Opens the one window and runs the event loop until it closes. Returns the process exit code;
+// failure to create the web view ends the process with a fatal error instead.
+int run(int argc, char** argv, const WindowSpec& spec, const HostServices& services);
+
+}  // namespace tidewell::platform

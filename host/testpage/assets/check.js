@@ -1,0 +1,61 @@
+// Exercises what the product page relies on, then reports to the test's server on loopback.
+const SERVER = 'http://127.0.0.1:47613';
+const results = {};
+
+async function failure(promise) {
+  try {
+    await promise;
+    return 'no error';
+  } catch (e) {
+    return String(e && e.message ? e.message : e);
+  }
+}
+
+async function check() {
+  const invoke = window.__TIDEWELL__.invoke;
+  results.greet = await invoke('greet', { name: 'Tidewell' });
+  results.greetMissing = await failure(invoke('greet', {}));
+  results.greetNumber = await failure(invoke('greet', { name: 7 }));
+  results.unknown = await failure(invoke('shell', { cmd: 'id' }));
+
+  const nested = await fetch('/nested');
+  results.nested = (await nested.text()).includes('nested page');
+  const deep = await fetch('/no/such/route');
+  results.fallbackEntry = (await deep.text()).includes('Tidewell host check');
+  const css = await fetch('/assets/check.css');
+  results.cssType = css.headers.get('content-type');
+
+  const runs = Number(localStorage.getItem('host-check-runs') || 0) + 1;
+  localStorage.setItem('host-check-runs', String(runs));
+  results.runs = runs;
+
+  const opts = { credentials: 'include', headers: { 'Content-Type': 'application/json' } };
+  results.cookieBefore = (await (await fetch(SERVER + '/whoami', opts)).json()).cookie;
+  await fetch(SERVER + '/login', { ...opts, method: 'POST', body: '{}' });
+  results.cookieAfter = (await (await fetch(SERVER + '/whoami', opts)).json()).cookie;
+}
+
+check()
+  .catch((e) => { results.error = String(e && e.message ? e.message : e); })
+  .finally(() => {
+    document.getElementById('out').textContent = JSON.stringify(results, null, 2);
+    fetch(SERVER + '/report', {
+      method: 'POST',
+      credentials: 'include',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify(results),
+    }).then(() => {
+      // The export path: a generated file whose suggested name tries to leave the folder.
+      if (results.runs !== 1) return;
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob(['conteúdo exportado\n'], { type: 'application/octet-stream' }));
+      link.download = '../../relatorio.txt';
+      document.body.appendChild(link);
+      link.click();
+      // Addresses the opener must refuse; the view must stay on the app's own page. Later, so the
+      // download is under way first.
+      setTimeout(() => window.location.assign('ms-settings:privacy'), 3000);
+      setTimeout(() => window.location.assign('file:///etc/passwd'), 3500);
+      setTimeout(() => fetch(SERVER + '/still-here', { credentials: 'include' }), 4500);
+    });
+  });
