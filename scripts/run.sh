@@ -12,6 +12,7 @@ build/bin/tidewell-server \
   --db "sqlite:$DATA/tidewell.db" \
   --storage "$DATA/storage" \
   --seed-demo \
+  --pix-simulado 5 \
   >>"$LOG" 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null; wait $server 2>/dev/null' EXIT

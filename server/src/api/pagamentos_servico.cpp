@@ -1,0 +1,595 @@
+#include "api/pagamentos_servico.h"
+
+#include <sodium.h>
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <variant>
+
+#include "api/pagamentos_pedido.h"
+#include "domain/clock.h"
+#include "domain/money.h"
+#include "domain/pix.h"
+#include "domain/qrcode.h"
+#include "http/api.h"
+#include "store/company_data.h"
+#include "store/migrations.h"
+
+namespace tidewell::pagamentos {
+
+namespace pg = tidewell::pagamento;
+using tw::store::Db;
+using tw::store::Params;
+using tw::store::Row;
+using tw::store::Value;
+
+TW_MIGRATION(200, "pagamentos: transacoes", R"sql(
+CREATE TABLE pagamento_transacoes (
+  id TEXT PRIMARY KEY,
+  empresa_id BIGINT NOT NULL,
+  rol BIGINT,
+  cod_cliente BIGINT,
+  valor_cents BIGINT NOT NULL,
+  forma_pagamento TEXT NOT NULL,
+  bandeira TEXT,
+  parcelas BIGINT NOT NULL DEFAULT 1,
+  status TEXT NOT NULL,
+  dta_transacao TEXT NOT NULL,
+  criada_ms BIGINT NOT NULL,
+  dta_confirmacao TEXT,
+  nsu_transacao TEXT,
+  codigo_autorizacao TEXT,
+  id_transacao_externa TEXT,
+  txid TEXT,
+  qr_code_texto TEXT,
+  metadados TEXT,
+  updated_by TEXT,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX ix_pagamento_transacoes_rol ON pagamento_transacoes (empresa_id, rol);
+CREATE INDEX ix_pagamento_transacoes_status ON pagamento_transacoes (empresa_id, status);
+CREATE INDEX ix_pagamento_transacoes_dta ON pagamento_transacoes (empresa_id, dta_transacao);
+CREATE UNIQUE INDEX ux_pagamento_transacoes_txid ON pagamento_transacoes (txid);
+)sql");
+
+namespace {
+
+std::mutex g_configMutex;
+Config g_config;
+std::unique_ptr<provider::Provedor> g_provedor = provider::criar(-1);
+
+constexpr const char* kColunas =
+    "id, empresa_id, rol, cod_cliente, valor_cents, forma_pagamento, bandeira, parcelas, status, "
+    "dta_transacao, criada_ms, dta_confirmacao, nsu_transacao, codigo_autorizacao, "
+    "id_transacao_externa, txid, qr_code_texto, metadados, updated_by";
+
+Value opt(const std::optional<std::string>& s) {
+    if (!s || s->empty()) return nullptr;
+    return *s;
+}
+
+std::string isoDeMs(std::int64_t ms) {
+    return tw::domain::to_iso(tw::domain::SysSeconds(std::chrono::seconds(ms / 1000)));
+}
+
+json valorOuNulo(const Row& r, std::string_view col) {
+    auto v = r.opt_str(col);
+    if (!v || v->empty()) return nullptr;
+    return *v;
+}
+
+std::optional<Row> carregar(Db& db, std::int64_t empresaId, const std::string& id) {
+    return db.one(std::string("SELECT ") + kColunas +
+                      " FROM pagamento_transacoes WHERE id = ? AND empresa_id = ?",
+                  {id, empresaId});
+}
+
+// Sum of what pays the order: approved transactions only (a refund moves one out of APROVADO).
+std::int64_t pagoDoPedido(Db& db, std::int64_t empresaId, std::int64_t rol) {
+    return db.scalar_i64(
+        "SELECT COALESCE(SUM(valor_cents), 0) FROM pagamento_transacoes "
+        "WHERE empresa_id = ? AND rol = ? AND status = 'APROVADO'",
+        {empresaId, rol});
+}
+
+pg::EstadoPedido estado(Db& db, const PedidoPagamento& p) {
+    pg::EstadoPedido e;
+    e.totalCentavos = p.totalCents;
+    e.pagoCentavos = pagoDoPedido(db, p.empresaId, p.rol);
+    e.situacaoPedido = p.situacaoPedido;
+    e.situacaoPagamento = p.situacaoPagamento;
+    return e;
+}
+
+// After money moved: the situation follows the amounts, with a history entry when
+// it changes.
+void recalcularSituacao(Db& db, std::int64_t empresaId, std::int64_t rol, const std::string& usuario,
+                        const std::string& observacao) {
+    auto p = travarPedido(db, empresaId, rol);
+    if (!p) return;  // order removed: nothing to follow
+    const char nova = pg::situacaoPorValores(p->totalCents, pagoDoPedido(db, empresaId, rol));
+    if (nova != p->situacaoPagamento)
+        gravarSituacaoPagamento(db, empresaId, rol, p->situacaoPagamento, nova, usuario, observacao);
+}
+
+[[noreturn]] void recusar(const pg::Recusa& r) { throw tw::http::ApiError(r.status, r.mensagem); }
+
+std::int64_t lerValor(const json& body, const char* campo) {
+    auto it = body.find(campo);
+    if (it == body.end() || it->is_null()) tw::http::bad_request("Informe o valor.");
+    auto cents = tw::domain::parse_cents(*it);
+    if (!cents) tw::http::bad_request("Valor inválido.");
+    if (*cents <= 0) tw::http::bad_request("O valor deve ser maior que zero.");
+    if (*cents > pg::kValorMaximoCentavos) tw::http::bad_request("Valor acima do permitido.");
+    return *cents;
+}
+
+std::int64_t lerRol(const json& body) {
+    auto it = body.find("pedidoRol");
+    if (it == body.end() || !it->is_number_integer() || it->get<std::int64_t>() <= 0)
+        tw::http::bad_request("Informe o ROL do pedido.");
+    return it->get<std::int64_t>();
+}
+
+std::string lerForma(const json& body) {
+    auto it = body.find("formaPagamento");
+    if (it == body.end() || !it->is_string() || it->get_ref<const std::string&>().empty())
+        tw::http::bad_request("Informe a forma de pagamento.");
+    return it->get<std::string>();
+}
+
+std::optional<std::string> lerTexto(const json& body, const char* campo, std::size_t max) {
+    auto it = body.find(campo);
+    if (it == body.end() || it->is_null()) return std::nullopt;
+    if (!it->is_string()) tw::http::bad_request(std::string("Campo ") + campo + " inválido.");
+    std::string t = tw::http::trim(it->get<std::string>());
+    if (t.empty()) return std::nullopt;
+    if (t.size() > max) tw::http::bad_request(std::string("Campo ") + campo + " muito longo.");
+    return t;
+}
+
+PedidoPagamento pedidoOu404(Db& db, std::int64_t empresaId, std::int64_t rol) {
+    auto p = travarPedido(db, empresaId, rol);
+    if (!p || !p->ativo) tw::http::not_found("Pedido não encontrado.");
+    return *p;
+}
+
+struct NovaTransacao {
+    std::string id = novoGuid();
+    std::optional<std::int64_t> rol;
+    std::optional<std::int64_t> codCliente;
+    std::int64_t valorCents = 0;
+    std::string forma;
+    std::optional<std::string> bandeira;
+    int parcelas = 1;
+    std::string status;
+    std::int64_t criadaMs = agoraMs();
+    bool confirmada = false;
+    std::optional<std::string> txid, qrCodeTexto, idExterno;
+    json metadados = json::object();
+};
+
+void inserir(Db& db, const Autor& autor, const NovaTransacao& t) {
+    const std::string agora = isoDeMs(t.criadaMs);
+    db.exec(
+        "INSERT INTO pagamento_transacoes (id, empresa_id, rol, cod_cliente, valor_cents, "
+        "forma_pagamento, bandeira, parcelas, status, dta_transacao, criada_ms, dta_confirmacao, "
+        "txid, qr_code_texto, id_transacao_externa, metadados, updated_by, updated_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {t.id, autor.empresaId, t.rol ? Value(*t.rol) : Value(nullptr),
+         t.codCliente ? Value(*t.codCliente) : Value(nullptr), t.valorCents, t.forma, opt(t.bandeira),
+         std::int64_t{t.parcelas}, t.status, agora, t.criadaMs,
+         t.confirmada ? Value(agora) : Value(nullptr), opt(t.txid), opt(t.qrCodeTexto), opt(t.idExterno),
+         t.metadados.empty() ? Value(nullptr) : Value(t.metadados.dump()), autor.usuario, agora});
+}
+
+json resultadoJson(const Row& r, std::optional<std::string> mensagem = std::nullopt) {
+    const std::string forma = r.str("forma_pagamento");
+    const std::string status = r.str("status");
+    json j{
+        {"transacaoId", r.str("id")},
+        {"status", status},
+        {"desStatus", pg::rotuloStatus(status).value_or(status)},
+        {"valorPago", tw::domain::reais(r.i64("valor_cents"))},
+        {"formaPagamento", forma},
+        {"desFormaPagamento", pg::rotuloForma(forma).value_or(forma)},
+        {"bandeira", valorOuNulo(r, "bandeira")},
+        {"parcelas", r.i64("parcelas")},
+        {"nsuTransacao", valorOuNulo(r, "nsu_transacao")},
+        {"codigoAutorizacao", valorOuNulo(r, "codigo_autorizacao")},
+        {"dtaTransacao", r.str("dta_transacao")},
+        {"dtaConfirmacao", valorOuNulo(r, "dta_confirmacao")},
+    };
+    if (r.is_null("rol")) j["pedidoRol"] = nullptr; else j["pedidoRol"] = r.i64("rol");
+    if (mensagem) j["mensagem"] = *mensagem;
+    return j;
+}
+
+// Moves an open charge to the provider's decision. Conditional on the charge still
+// being open, so a decision arriving twice (webhook and polling, or two webhooks)
+// counts once. Returns true when this call made the change.
+bool aplicarDesfecho(Db& db, const Row& t, const provider::Desfecho& d, const std::string& autor) {
+    const std::string momento = isoDeMs(d.momentoMs);
+    const bool aprovado = d.status == pg::kAprovado;
+    auto mudou = db.exec(
+        "UPDATE pagamento_transacoes SET status = ?, dta_confirmacao = ?, "
+        "nsu_transacao = COALESCE(?, nsu_transacao), codigo_autorizacao = COALESCE(?, codigo_autorizacao), "
+        "id_transacao_externa = COALESCE(?, id_transacao_externa), updated_by = ?, updated_at = ? "
+        "WHERE id = ? AND status IN ('PENDENTE', 'PROCESSANDO')",
+        {d.status, aprovado ? Value(momento) : Value(nullptr), opt(d.nsuTransacao), opt(d.codigoAutorizacao),
+         opt(d.idTransacaoExterna), autor, tw::domain::now_iso(), t.str("id")});
+    if (mudou != 1) return false;
+    if (aprovado && !t.is_null("rol"))
+        recalcularSituacao(db, t.i64("empresa_id"), t.i64("rol"), autor, "Pagamento PIX confirmado");
+    return true;
+}
+
+// Asks the provider about one open charge, then its age; applies whatever decided.
+void liquidarSeDecidida(Db& db, const Row& t, std::int64_t agora) {
+    const std::string status = t.str("status");
+    if (status != pg::kPendente && status != pg::kProcessando) return;
+    provider::Cobranca c{t.str("id"), t.str("txid"), t.i64("valor_cents"), t.i64("criada_ms")};
+    if (auto d = provedor().consultar(c, agora)) {
+        aplicarDesfecho(db, t, *d, "Provedor PIX (" + std::string(provedor().nome()) + ")");
+        return;
+    }
+    if (provider::expirou(c.criadaEmMs, agora, config().timeoutMs)) {
+        db.exec(
+            "UPDATE pagamento_transacoes SET status = 'TIMEOUT', updated_at = ? "
+            "WHERE id = ? AND status IN ('PENDENTE', 'PROCESSANDO')",
+            {tw::domain::now_iso(), c.transacaoId});
+    }
+}
+
+void liquidarDoPedido(Db& db, std::int64_t empresaId, std::int64_t rol) {
+    const auto agora = agoraMs();
+    for (const auto& t : db.query(std::string("SELECT ") + kColunas +
+                                      " FROM pagamento_transacoes WHERE empresa_id = ? AND rol = ? "
+                                      "AND status IN ('PENDENTE', 'PROCESSANDO')",
+                                  {empresaId, rol}))
+        liquidarSeDecidida(db, t, agora);
+}
+
+// Takes `valor` from the customer's balance only when it covers it: one conditional
+// UPDATE, so concurrent payments can never drive the balance below zero.
+bool debitarSaldo(Db& db, std::int64_t empresaId, std::int64_t codCliente, std::int64_t valor) {
+    return alterarCreditos(db, empresaId, codCliente, -valor);
+}
+
+}  // namespace
+
+void configurar(const Config& c) {
+    std::lock_guard lock(g_configMutex);
+    g_config = c;
+    g_provedor = provider::criar(c.simuladoAtrasoMs);
+}
+
+const Config& config() { return g_config; }
+provider::Provedor& provedor() { return *g_provedor; }
+
+std::int64_t agoraMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string novoGuid() {
+    unsigned char b[16];
+    randombytes_buf(b, sizeof b);
+    b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
+    b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
+    char out[37];
+    std::snprintf(out, sizeof out,
+                  "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
+                  b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    return out;
+}
+
+json transacaoJson(const Row& r) {
+    const std::string forma = r.str("forma_pagamento");
+    const std::string status = r.str("status");
+    json j{
+        {"id", r.str("id")},
+        {"valorPago", tw::domain::reais(r.i64("valor_cents"))},
+        {"formaPagamento", forma},
+        {"desFormaPagamento", pg::rotuloForma(forma).value_or(forma)},
+        {"bandeira", valorOuNulo(r, "bandeira")},
+        {"parcelas", r.i64("parcelas")},
+        {"status", status},
+        {"desStatus", pg::rotuloStatus(status).value_or(status)},
+        {"dtaTransacao", r.str("dta_transacao")},
+        {"dtaConfirmacao", valorOuNulo(r, "dta_confirmacao")},
+        {"nsuTransacao", valorOuNulo(r, "nsu_transacao")},
+        {"codigoAutorizacao", valorOuNulo(r, "codigo_autorizacao")},
+        {"idTransacaoExterna", valorOuNulo(r, "id_transacao_externa")},
+        {"updatedBy", valorOuNulo(r, "updated_by")},
+        {"metadados", valorOuNulo(r, "metadados")},
+    };
+    j["rol"] = r.is_null("rol") ? json(nullptr) : json(r.i64("rol"));
+    j["codCliente"] = r.is_null("cod_cliente") ? json(nullptr) : json(r.i64("cod_cliente"));
+    return j;
+}
+
+json resumoPedido(Db& db, std::int64_t empresaId, std::int64_t rol) {
+    return db.transaction([&] {
+        liquidarDoPedido(db, empresaId, rol);
+        auto p = lerPedido(db, empresaId, rol);
+        if (!p || !p->ativo) tw::http::not_found("Pedido não encontrado.");
+        const auto r = pg::resumo(estado(db, *p));
+        return json{{"rol", rol},
+                    {"valorTotal", tw::domain::reais(r.totalCentavos)},
+                    {"valorPago", tw::domain::reais(r.pagoCentavos)},
+                    {"valorPendente", tw::domain::reais(r.pendenteCentavos)},
+                    {"flgSituacaoPagamento", std::string(1, p->situacaoPagamento)}};
+    });
+}
+
+json registrarManual(Db& db, const Autor& autor, const json& body) {
+    const std::int64_t rol = lerRol(body);
+    pg::RegistroManual reg;
+    reg.forma = lerForma(body);
+    reg.valorCentavos = lerValor(body, "valor");
+    if (auto it = body.find("parcelas"); it != body.end() && !it->is_null()) {
+        if (!it->is_number_integer()) tw::http::bad_request("Número de parcelas inválido (de 1 a 12).");
+        const auto n = it->get<std::int64_t>();
+        reg.parcelas = (n < 0 || n > 1000) ? 0 : static_cast<int>(n);
+    }
+    reg.bandeira = lerTexto(body, "bandeira", 20);
+    const auto observacao = lerTexto(body, "observacao", 500);
+
+    return db.transaction([&] {
+        const PedidoPagamento pedido = pedidoOu404(db, autor.empresaId, rol);  // locks the order
+        liquidarDoPedido(db, autor.empresaId, rol);
+        auto plano = pg::planejarRegistro(estado(db, pedido), reg);
+        if (auto* r = std::get_if<pg::Recusa>(&plano)) recusar(*r);
+        const auto& p = std::get<pg::PlanoRegistro>(plano);
+
+        json meta = json::object();
+        if (observacao) meta["observacao"] = *observacao;
+        if (p.trocoCentavos) {
+            meta["valorEntregue"] = tw::domain::reais(*p.valorEntregueCentavos);
+            meta["troco"] = tw::domain::reais(*p.trocoCentavos);
+        }
+
+        std::string id;
+        if (reg.forma == pg::kPix) {
+            // A PIX the operator confirms by hand settles the open charge of this order,
+            // so the provider's later confirmation cannot count the same money again.
+            auto aberta = db.one(
+                "SELECT id, valor_cents FROM pagamento_transacoes WHERE empresa_id = ? AND rol = ? "
+                "AND forma_pagamento = 'PIX' AND status IN ('PENDENTE', 'PROCESSANDO') "
+                "ORDER BY criada_ms DESC, id DESC LIMIT 1",
+                {autor.empresaId, rol});
+            if (aberta) {
+                id = aberta->str("id");
+                meta["confirmacaoManual"] = true;
+                if (aberta->i64("valor_cents") != p.valorCentavos)
+                    meta["valorCobrado"] = tw::domain::reais(aberta->i64("valor_cents"));
+                const std::string agora = tw::domain::now_iso();
+                auto mudou = db.exec(
+                    "UPDATE pagamento_transacoes SET status = 'APROVADO', valor_cents = ?, dta_confirmacao = ?, "
+                    "metadados = ?, updated_by = ?, updated_at = ? "
+                    "WHERE id = ? AND status IN ('PENDENTE', 'PROCESSANDO')",
+                    {p.valorCentavos, agora, meta.dump(), autor.usuario, agora, id});
+                if (mudou != 1) id.clear();
+            }
+        }
+        if (id.empty()) {
+            if (reg.forma == pg::kSaldo && !debitarSaldo(db, autor.empresaId, pedido.codCliente, p.valorCentavos)) {
+                const auto saldo = creditosDoCliente(db, autor.empresaId, pedido.codCliente).value_or(0);
+                tw::http::conflict("Saldo insuficiente. Disponível: " + pg::formatarMoeda(saldo) + ".");
+            }
+            NovaTransacao t;
+            t.rol = rol;
+            t.codCliente = pedido.codCliente;
+            t.valorCents = p.valorCentavos;
+            t.forma = reg.forma;
+            t.bandeira = p.bandeira;
+            t.parcelas = p.parcelas;
+            t.status = std::string(pg::kAprovado);
+            t.confirmada = true;
+            t.metadados = meta;
+            inserir(db, autor, t);
+            id = t.id;
+        }
+        recalcularSituacao(db, autor.empresaId, rol, autor.usuario,
+                           "Pagamento registrado: " + std::string(*pg::rotuloForma(reg.forma)));
+        std::optional<std::string> mensagem;
+        if (p.trocoCentavos) mensagem = "Troco: " + pg::formatarMoeda(*p.trocoCentavos);
+        return resultadoJson(*carregar(db, autor.empresaId, id), mensagem);
+    });
+}
+
+json cobrar(Db& db, const Autor& autor, const json& body) {
+    const std::int64_t rol = lerRol(body);
+    const std::int64_t valor = lerValor(body, "valor");
+    if (auto it = body.find("formaPagamento"); it != body.end() && !it->is_null() && *it != "PIX")
+        tw::http::bad_request("Cobrança disponível apenas para PIX.");
+
+    return db.transaction([&] {
+        const PedidoPagamento pedido = pedidoOu404(db, autor.empresaId, rol);
+        liquidarDoPedido(db, autor.empresaId, rol);
+        if (auto r = pg::validarCobranca(estado(db, pedido), valor)) recusar(*r);
+        auto recebedor = recebedorPix(db, autor.empresaId);
+        const pix::Recebedor rec{recebedor ? recebedor->chave : "", recebedor ? recebedor->nome : "",
+                                 recebedor ? recebedor->cidade : ""};
+        if (auto erro = pix::validarRecebedor(rec)) tw::http::conflict(*erro);
+
+        NovaTransacao t;
+        t.rol = rol;
+        t.codCliente = pedido.codCliente;
+        t.valorCents = valor;
+        t.forma = std::string(pg::kPix);
+        t.status = std::string(pg::kPendente);
+        t.txid = pix::txidDe(t.id);
+        t.qrCodeTexto = pix::payload(rec, valor, *t.txid);
+        t.idExterno = t.txid;
+        auto imagem = qrcode::dataUri(*t.qrCodeTexto);
+        if (!imagem) throw std::runtime_error("falha ao gerar a imagem do QR code");
+        inserir(db, autor, t);
+        return json{{"transacaoId", t.id},
+                    {"status", t.status},
+                    {"desStatus", *pg::rotuloStatus(t.status)},
+                    {"valor", tw::domain::reais(valor)},
+                    {"qrCodeTexto", *t.qrCodeTexto},
+                    {"qrCode", *imagem},
+                    {"txid", *t.txid}};
+    });
+}
+
+json status(Db& db, std::int64_t empresaId, const std::string& transacaoId) {
+    return db.transaction([&] {
+        auto t = carregar(db, empresaId, transacaoId);
+        if (!t) tw::http::not_found("Transação não encontrada.");
+        if (!pg::statusFinal(t->str("status"))) {
+            if (!t->is_null("rol")) travarPedido(db, empresaId, t->i64("rol"));  // order before charge
+            liquidarSeDecidida(db, *t, agoraMs());
+            t = carregar(db, empresaId, transacaoId);
+        }
+        return resultadoJson(*t);
+    });
+}
+
+json estornar(Db& db, const Autor& autor, const std::string& transacaoId) {
+    return db.transaction([&] {
+        auto t = carregar(db, autor.empresaId, transacaoId);
+        if (!t) tw::http::not_found("Transação não encontrada.");
+        if (!t->is_null("rol")) travarPedido(db, autor.empresaId, t->i64("rol"));
+        if (auto r = pg::validarEstorno(t->str("status"))) recusar(*r);
+
+        const std::int64_t valor = t->i64("valor_cents");
+        const std::string forma = t->str("forma_pagamento");
+        const bool recarga = t->is_null("rol");
+        if (recarga) {
+            // Undoing a top-up takes the money back out of the balance, and only if it is
+            // still there: what was already spent cannot be refunded twice.
+            if (!debitarSaldo(db, autor.empresaId, t->i64("cod_cliente"), valor))
+                tw::http::conflict("Saldo do cliente insuficiente para estornar esta recarga.");
+        } else if (forma == pg::kSaldo) {
+            alterarCreditos(db, autor.empresaId, t->i64("cod_cliente"), valor);
+        }
+        const std::string agora = tw::domain::now_iso();
+        if (db.exec("UPDATE pagamento_transacoes SET status = 'ESTORNADO', updated_by = ?, updated_at = ? "
+                    "WHERE id = ? AND status = 'APROVADO'",
+                    {autor.usuario, agora, transacaoId}) != 1)
+            tw::http::conflict("Somente transações aprovadas podem ser estornadas.");
+        if (!recarga)
+            recalcularSituacao(db, autor.empresaId, t->i64("rol"), autor.usuario, "Pagamento estornado");
+        return resultadoJson(*carregar(db, autor.empresaId, transacaoId), "Transação estornada.");
+    });
+}
+
+json adicionarSaldo(Db& db, const Autor& autor, std::int64_t codCliente, const json& body) {
+    const std::string forma = lerForma(body);
+    const std::int64_t valor = lerValor(body, "valor");
+    if (auto r = pg::validarRecarga(forma, valor)) recusar(*r);
+    const auto observacao = lerTexto(body, "observacao", 500);
+    return db.transaction([&] {
+        if (!alterarCreditos(db, autor.empresaId, codCliente, valor))
+            tw::http::not_found("Cliente não encontrado.");
+        NovaTransacao t;
+        t.codCliente = codCliente;
+        t.valorCents = valor;
+        t.forma = forma;
+        t.status = std::string(pg::kAprovado);
+        t.confirmada = true;
+        if (observacao) t.metadados["observacao"] = *observacao;
+        inserir(db, autor, t);
+        json out = resultadoJson(*carregar(db, autor.empresaId, t.id));
+        out["codCliente"] = codCliente;
+        out["creditos"] = tw::domain::reais(creditosDoCliente(db, autor.empresaId, codCliente).value_or(0));
+        return out;
+    });
+}
+
+json notificar(Db& db, const json& body) {
+    auto lida = provider::lerNotificacao(body, agoraMs());
+    if (auto* erro = std::get_if<std::string>(&lida)) tw::http::bad_request(*erro);
+    const auto& n = std::get<provider::Notificacao>(lida);
+    return db.transaction([&] {
+        // No session here: the charge is found by its own identifiers across companies.
+        auto t = n.transacaoId
+                     ? db.one(std::string("SELECT ") + kColunas + " FROM pagamento_transacoes WHERE id = ?",
+                              {*n.transacaoId})
+                     : db.one(std::string("SELECT ") + kColunas + " FROM pagamento_transacoes WHERE txid = ?",
+                              {*n.txid});
+        if (!t || t->str("forma_pagamento") != pg::kPix || t->is_null("txid"))
+            tw::http::not_found("Cobrança não encontrada.");
+        if (!t->is_null("rol")) travarPedido(db, t->i64("empresa_id"), t->i64("rol"));
+        const bool aplicado = aplicarDesfecho(db, *t, n.desfecho, "Provedor PIX (webhook)");
+        auto atual = carregar(db, t->i64("empresa_id"), t->str("id"));
+        json out = resultadoJson(*atual);
+        out["aplicado"] = aplicado;
+        return out;
+    });
+}
+
+std::string atualizarSituacaoManual(Db& db, const Autor& autor, std::int64_t rol, const json& body) {
+    if (!body.is_object()) tw::http::bad_request("Corpo da requisição inválido.");
+    auto it = body.find("novoStatus");
+    if (it == body.end() || !it->is_string() || !pg::situacaoValida(it->get<std::string>()))
+        tw::http::bad_request("Situação de pagamento inválida (P, C ou I).");
+    const char nova = it->get<std::string>()[0];
+    std::optional<std::int64_t> valor;
+    if (auto v = body.find("valorPago"); v != body.end() && !v->is_null()) valor = lerValor(body, "valorPago");
+    const auto comprovante = lerTexto(body, "comprovantePagamento", 200);
+
+    return db.transaction([&] {
+        const PedidoPagamento pedido = pedidoOu404(db, autor.empresaId, rol);
+        liquidarDoPedido(db, autor.empresaId, rol);
+        if (valor) {
+            if (auto r = pg::validarPagamentoInformado(estado(db, pedido), *valor)) recusar(*r);
+            NovaTransacao t;
+            t.rol = rol;
+            t.codCliente = pedido.codCliente;
+            t.valorCents = *valor;
+            t.forma = std::string(pg::kManual);
+            t.status = std::string(pg::kAprovado);
+            t.confirmada = true;
+            if (comprovante) t.metadados["comprovantePagamento"] = *comprovante;
+            t.metadados["observacao"] = comprovante ? "Comprovante: " + *comprovante
+                                                    : std::string("Registro manual da situação de pagamento");
+            inserir(db, autor, t);
+        }
+        // The situation asked for stands, whatever the amounts say: C for less than
+        // the total is how the shop grants a discount.
+        if (nova != pedido.situacaoPagamento) {
+            std::string obs = "Situação definida manualmente";
+            if (valor) obs += " (valor pago " + pg::formatarMoeda(*valor) + ")";
+            if (comprovante) obs += ". Comprovante: " + *comprovante;
+            gravarSituacaoPagamento(db, autor.empresaId, rol, pedido.situacaoPagamento, nova, autor.usuario, obs);
+        }
+        return std::string("Situação de pagamento atualizada com sucesso");
+    });
+}
+
+void liquidarAbertas(Db& db, std::int64_t empresaId) {
+    const auto agora = agoraMs();
+    auto abertas = db.query(
+        "SELECT id, rol FROM pagamento_transacoes WHERE empresa_id = ? AND status IN ('PENDENTE', 'PROCESSANDO')",
+        {empresaId});
+    for (const auto& a : abertas) {
+        // One short transaction per charge, taking the order's lock before the charge's.
+        db.transaction([&] {
+            if (!a.is_null("rol")) travarPedido(db, empresaId, a.i64("rol"));
+            if (auto t = carregar(db, empresaId, a.str("id"))) liquidarSeDecidida(db, *t, agora);
+        });
+    }
+}
+
+std::optional<RecebedorPix> recebedorPix(Db& db, std::int64_t empresaId) {
+    auto chave = tw::store::get_setting(db, empresaId, "pix.chave");
+    if (!chave) return std::nullopt;
+    return RecebedorPix{*chave, tw::store::get_setting(db, empresaId, "pix.nome").value_or(""),
+                        tw::store::get_setting(db, empresaId, "pix.cidade").value_or("")};
+}
+
+void salvarRecebedorPix(Db& db, std::int64_t empresaId, const RecebedorPix& r) {
+    db.transaction([&] {
+        tw::store::set_setting(db, empresaId, "pix.chave", r.chave);
+        tw::store::set_setting(db, empresaId, "pix.nome", r.nome);
+        tw::store::set_setting(db, empresaId, "pix.cidade", r.cidade);
+    });
+}
+
+}  // namespace tidewell::pagamentos

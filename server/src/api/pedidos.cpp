@@ -1,0 +1,368 @@
+// /api/Pedidos/v1: orders, their numbering, status/delivery/payment changes and histories.
+#include <map>
+#include <set>
+
+#include "api/pagamentos_servico.h"
+#include "api/pedidos_repo.h"
+#include "domain/clock.h"
+#include "domain/money.h"
+#include "domain/pedido.h"
+#include "domain/timeline.h"
+#include "http/api.h"
+#include "store/company_data.h"
+
+namespace tw::api::pedidos {
+namespace {
+
+using http::Ctx;
+using pedido::Conjunto;
+using store::Params;
+using store::Value;
+
+constexpr const char* kSemPrazo = "9999-12-31T23:59:59Z";  // sorts orders without a deadline last
+
+Value opt(const std::optional<int64_t>& v) { return v ? Value(*v) : Value(nullptr); }
+Value opt(const std::optional<std::string>& v) { return v ? Value(*v) : Value(nullptr); }
+
+std::optional<std::string> ler_prazo(const std::optional<std::string>& texto) {
+    if (!texto) return std::nullopt;
+    auto t = domain::parse_iso(*texto);
+    if (!t) http::bad_request("Prazo inválido: use uma data ISO 8601 (AAAA-MM-DDTHH:MM:SSZ).");
+    return domain::to_iso(*t);
+}
+
+// Lower-case and without the accents of Portuguese, so "saida" finds "Saída".
+std::string dobrar(std::string_view s) {
+    static const std::pair<std::string_view, char> mapa[] = {
+        {"á", 'a'}, {"à", 'a'}, {"â", 'a'}, {"ã", 'a'}, {"é", 'e'}, {"ê", 'e'}, {"í", 'i'}, {"ó", 'o'},
+        {"ô", 'o'}, {"õ", 'o'}, {"ú", 'u'}, {"ç", 'c'}, {"Á", 'a'}, {"É", 'e'}, {"Í", 'i'}, {"Ó", 'o'},
+        {"Ú", 'u'}, {"Ç", 'c'}, {"Ã", 'a'}, {"Õ", 'o'}, {"Â", 'a'}, {"Ê", 'e'}, {"Ô", 'o'}};
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        bool feito = false;
+        for (auto& [de, para] : mapa)
+            if (s.substr(i, de.size()) == de) { out.push_back(para); i += de.size(); feito = true; break; }
+        if (feito) continue;
+        char ch = s[i++];
+        out.push_back(ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch);
+    }
+    return out;
+}
+
+std::optional<int64_t> inteiro_query(const Ctx& c, const char* nome, const char* rotulo) {
+    auto v = http::trim(c.query(nome));
+    if (v.empty()) return std::nullopt;
+    if (v.size() > 17 || v.find_first_not_of("0123456789") != std::string::npos)
+        http::bad_request(std::string(rotulo) + " inválido.");
+    return std::stoll(v);
+}
+
+void listar(Ctx& c) {
+    static const std::map<std::string, std::string> ordem = {
+        {"rol", "rol"},
+        {"nomeCliente", "nome_cliente"},
+        {"valor", "valor_total_cents"},
+        {"valorTotal", "valor_total_cents"},
+        {"dtaEmissao", "dta_emissao"},
+        {"dtaPrazo", "prazo_ordem"},
+        // Orders not yet completed sort as the oldest on both databases (NULL order differs).
+        {"dtaConclusao", "COALESCE(dta_conclusao, '')"},
+        {"flgSituacaoPedido", "flg_situacao_pedido"},
+        {"flgSituacaoPagamento", "flg_situacao_pagamento"},
+        {"flgFormaEntrega", "flg_forma_entrega"}};
+    auto q = http::parse_list_query(c, ordem);
+    std::string where = " WHERE empresa_id = ? AND is_active = 'Y'";
+    Params p{c.empresa_id};
+    auto filtro_codigo = [&](const char* chave, const char* coluna, Conjunto conjunto) {
+        auto v = http::trim(c.query(chave));
+        if (v.empty()) return;
+        if (!pedido::valido(conjunto, v)) http::bad_request("Filtro " + std::string(chave) + " inválido: " + v + ".");
+        where += std::string(" AND ") + coluna + " = ?";
+        p.push_back(v);
+    };
+    filtro_codigo("flgSituacaoPedido", "flg_situacao_pedido", Conjunto::SituacaoPedido);
+    filtro_codigo("flgSituacaoPagamento", "flg_situacao_pagamento", Conjunto::SituacaoPagamento);
+    filtro_codigo("flgFormaEntrega", "flg_forma_entrega", Conjunto::FormaEntrega);
+    if (auto rol = inteiro_query(c, "rol", "ROL")) { where += " AND rol = ?"; p.push_back(*rol); }
+    if (auto cli = inteiro_query(c, "codCliente", "Cliente")) { where += " AND cod_cliente = ?"; p.push_back(*cli); }
+    if (!q.filter.empty()) {
+        // ROL, customer name or the label of the order status.
+        where += " AND (LOWER(nome_cliente) LIKE ? ESCAPE '\\'";
+        p.push_back(http::like_contains(q.filter));
+        if (q.filter.size() < 17 && q.filter.find_first_not_of("0123456789") == std::string::npos) {
+            where += " OR rol = ?";
+            p.push_back(static_cast<int64_t>(std::stoll(q.filter)));
+        }
+        auto alvo = dobrar(q.filter);
+        for (auto cod : {"E", "S", "C"})
+            if (dobrar(pedido::descricao(Conjunto::SituacaoPedido, cod)).find(alvo) != std::string::npos) {
+                where += " OR flg_situacao_pedido = ?";
+                p.push_back(std::string(cod));
+            }
+        where += ")";
+    }
+    auto& db = c.db();
+    int64_t total = db.scalar_i64("SELECT COUNT(*) FROM pedidos" + where, p);
+    // Without an order asked: soonest deadline first, orders without one last, then ROL.
+    std::string order = q.order_sql.empty() ? "prazo_ordem ASC, rol ASC" : q.order_sql + ", rol ASC";
+    p.push_back(q.per_page);
+    p.push_back(q.offset());
+    json items = json::array();
+    for (auto& r : db.query(std::string("SELECT ") + kColunas + " FROM pedidos" + where + " ORDER BY " + order +
+                                " LIMIT ? OFFSET ?", p))
+        items.push_back(pedido_json(r));
+    http::send_page(c, items, total, q);
+}
+
+void por_id(Ctx& c) {
+    auto p = carregar(c.db(), c.empresa_id, c.param_i64("id"));
+    if (!p) http::not_found("Pedido não encontrado.");
+    c.ok(json::array({*p}));
+}
+
+void proximo_rol(Ctx& c) {
+    c.ok(json(store::peek_counter(c.db(), c.empresa_id, "rol")));
+}
+
+void criar(Ctx& c) {
+    auto lido = pedido::lerNovoPedido(c.body_object());
+    if (lido.recusa) throw http::ApiError(lido.recusa->status, lido.recusa->mensagem);
+    auto& novo = *lido.pedido;
+    auto prazo = ler_prazo(novo.dtaPrazo);
+    auto& db = c.db();
+    auto usuario = autor(c);
+    int64_t empresa = c.empresa_id;
+
+    int64_t rol = db.transaction([&] {
+        auto cli = db.one("SELECT nome, is_active FROM clientes WHERE empresa_id = ? AND cod_cliente = ?",
+                          {empresa, novo.codCliente});
+        if (!cli) http::bad_request("Cliente não encontrado.");
+        if (cli->str("is_active") != "Y") http::bad_request("Cliente inativo: reative-o antes de lançar pedidos.");
+        if (novo.codEndereco &&
+            !db.one("SELECT 1 AS x FROM enderecos WHERE cod_endereco = ? AND cod_cliente = ? AND excluido = 'N' AND is_active = 'Y'",
+                    {*novo.codEndereco, novo.codCliente}))
+            http::bad_request("Endereço de entrega não encontrado entre os endereços ativos do cliente.");
+        if (novo.codTabelacao &&
+            !db.one("SELECT 1 AS x FROM tabelacoes WHERE empresa_id = ? AND cod_tabelacao = ?", {empresa, *novo.codTabelacao}))
+            http::bad_request("Tabela de preços não encontrada.");
+        std::map<int64_t, std::string> nomes;
+        for (auto& l : novo.linhas) {
+            if (l.lotePeso() || nomes.count(l.codProduto)) continue;
+            auto pr = db.one("SELECT des_produto FROM produtos WHERE empresa_id = ? AND cod_produto = ?", {empresa, l.codProduto});
+            if (!pr) http::bad_request("Produto " + std::to_string(l.codProduto) + " não encontrado.");
+            nomes[l.codProduto] = pr->str("des_produto");
+        }
+
+        // The per-company counter row is updated inside this transaction: concurrent creators
+        // queue on it (SQLite: the write lock of BEGIN IMMEDIATE; PostgreSQL: its row lock), and a
+        // rollback gives the number back, so committed orders carry consecutive numbers.
+        int64_t numero = store::next_counter(db, empresa, "rol");
+        auto agora = domain::now_iso();
+        db.exec("INSERT INTO pedidos (empresa_id, rol, cod_cliente, nome_cliente, cod_endereco, cod_tabelacao, "
+                "valor_total_cents, dta_emissao, dta_prazo, prazo_ordem, dta_conclusao, flg_situacao_pedido, "
+                "flg_situacao_pagamento, flg_forma_entrega, observacao, is_active, created_at, created_by, updated_at, "
+                "updated_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, 'E', 'P', ?, ?, 'Y', ?, ?, ?, ?)",
+                {empresa, numero, novo.codCliente, cli->str("nome"), opt(novo.codEndereco), opt(novo.codTabelacao),
+                 novo.totalCents, agora, opt(prazo), prazo.value_or(kSemPrazo), novo.flgFormaEntrega,
+                 novo.observacao, agora, usuario, agora, usuario});
+        for (auto& l : novo.linhas) {
+            std::string des = l.lotePeso() ? "Lote de Roupas (por Peso)" : nomes[l.codProduto];
+            db.exec("INSERT INTO pedido_itens (empresa_id, rol, item, cod_produto, des_produto, marca, cor, descricao_cor, "
+                    "url_foto, flg_tipo_servico, preco_cents, quantidade, peso, preco_kg_cents, flg_etapa, is_active) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'R', 'Y')",
+                    {empresa, numero, int64_t{l.item}, l.lotePeso() ? Value(nullptr) : Value(l.codProduto), des, l.marca,
+                     l.cor, l.descricaoCor, l.urlFoto, l.flgTipoServico, l.precoCents, int64_t{l.quantidade},
+                     l.peso ? Value(*l.peso) : Value(nullptr), opt(l.precoKgCents)});
+        }
+        const std::string obs = "Pedido criado";
+        registrar(db, empresa, numero, "STATUS_PEDIDO", std::nullopt, "E", usuario, obs, agora);
+        registrar(db, empresa, numero, "STATUS_PAGAMENTO", std::nullopt, "P", usuario, obs, agora);
+        registrar(db, empresa, numero, "STATUS_FORMA_ENTREGA", std::nullopt, novo.flgFormaEntrega, usuario, obs, agora);
+        registrar(db, empresa, numero, "VALOR_TOTAL", std::nullopt, domain::reais(novo.totalCents).dump(), usuario, obs, agora);
+        db.exec("INSERT INTO pedido_entregas (empresa_id, rol, flg_tipo_entrega, cod_endereco, observacao, usuario, created_at) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                {empresa, numero, novo.flgFormaEntrega, opt(novo.codEndereco), std::string(), usuario, agora});
+        return numero;
+    });
+    c.created(*carregar(db, empresa, rol), "Pedido #" + std::to_string(rol) + " criado com sucesso");
+}
+
+// Changes the deadline and the note; lines, customer and total are fixed once the order exists.
+void atualizar(Ctx& c) {
+    int64_t rol = c.param_i64("id");
+    auto body = c.body_object();
+    http::Body b(body);
+    auto& db = c.db();
+    db.transaction([&] {
+        auto atual = travar(db, c.empresa_id, rol);
+        std::string sets = "updated_at = ?, updated_by = ?";
+        Params p{domain::now_iso(), autor(c)};
+        if (body.contains("dtaPrazo")) {
+            auto prazo = ler_prazo(b.opt_text("dtaPrazo", "Prazo", 40));
+            sets += ", dta_prazo = ?, prazo_ordem = ?";
+            p.push_back(opt(prazo));
+            p.push_back(prazo.value_or(kSemPrazo));
+        }
+        if (body.contains("observacao")) {
+            sets += ", observacao = ?";
+            p.push_back(b.opt_text("observacao", "Observação", 2000).value_or(""));
+        }
+        p.push_back(c.empresa_id);
+        p.push_back(rol);
+        db.exec("UPDATE pedidos SET " + sets + " WHERE empresa_id = ? AND rol = ?", p);
+    });
+    c.ok(*carregar(db, c.empresa_id, rol), "Pedido atualizado com sucesso");
+}
+
+// Deleting hides the order: its number, lines and histories stay, so the numbering keeps no
+// holes and payments keep their order. An order with approved payments is refused.
+void excluir(Ctx& c) {
+    int64_t rol = c.param_i64("id");
+    auto& db = c.db();
+    db.transaction([&] {
+        travar(db, c.empresa_id, rol);
+        if (db.one("SELECT 1 AS x FROM pagamento_transacoes WHERE empresa_id = ? AND rol = ? AND status = 'APROVADO' LIMIT 1",
+                   {c.empresa_id, rol}))
+            http::conflict("Este pedido possui pagamentos aprovados e não pode ser excluído. Estorne-os antes.");
+        db.exec("UPDATE pedidos SET is_active = 'N', updated_at = ?, updated_by = ? WHERE empresa_id = ? AND rol = ?",
+                {domain::now_iso(), autor(c), c.empresa_id, rol});
+    });
+    c.message("Pedido excluído com sucesso");
+}
+
+void mudar_status(Ctx& c) {
+    int64_t rol = c.param_i64("id");
+    http::Body b(c.body_object());
+    auto novo = b.text("novoStatus", "Novo status", 5);
+    auto obs = b.opt_text("observacao", "Observação", 2000).value_or("");
+    auto& db = c.db();
+    db.transaction([&] {
+        auto atual = travar(db, c.empresa_id, rol);
+        auto de = atual.str("flg_situacao_pedido");
+        if (auto r = pedido::checarMudancaStatus(de, novo, obs)) throw http::ApiError(r->status, r->mensagem);
+        auto agora = domain::now_iso();
+        auto usuario = autor(c);
+        // Leaving E completes the order: out of the shop or cancelled.
+        db.exec("UPDATE pedidos SET flg_situacao_pedido = ?, dta_conclusao = ?, updated_at = ?, updated_by = ? "
+                "WHERE empresa_id = ? AND rol = ?", {novo, agora, agora, usuario, c.empresa_id, rol});
+        registrar(db, c.empresa_id, rol, "STATUS_PEDIDO", de, novo, usuario, obs, agora);
+    });
+    c.message("Status atualizado com sucesso");
+}
+
+void mudar_entrega(Ctx& c) {
+    int64_t rol = c.param_i64("id");
+    http::Body b(c.body_object());
+    auto nova = b.text("novaForma", "Nova forma de entrega", 5);
+    auto end = b.opt_integer("codEndereco", "Endereço");
+    auto obs = b.opt_text("observacao", "Observação", 2000).value_or("");
+    if (auto r = pedido::checarFormaEntrega(nova, end)) throw http::ApiError(r->status, r->mensagem);
+    if (nova != "E") end.reset();
+    auto& db = c.db();
+    db.transaction([&] {
+        auto atual = travar(db, c.empresa_id, rol);
+        if (end && !db.one("SELECT 1 AS x FROM enderecos WHERE cod_endereco = ? AND cod_cliente = ? AND excluido = 'N' "
+                           "AND is_active = 'Y'", {*end, atual.i64("cod_cliente")}))
+            http::bad_request("O endereço informado não é um endereço ativo do cliente deste pedido.");
+        auto agora = domain::now_iso();
+        auto usuario = autor(c);
+        db.exec("UPDATE pedidos SET flg_forma_entrega = ?, cod_endereco = ?, updated_at = ?, updated_by = ? "
+                "WHERE empresa_id = ? AND rol = ?", {nova, opt(end), agora, usuario, c.empresa_id, rol});
+        db.exec("INSERT INTO pedido_entregas (empresa_id, rol, flg_tipo_entrega, cod_endereco, observacao, usuario, created_at) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?)", {c.empresa_id, rol, nova, opt(end), obs, usuario, agora});
+        registrar(db, c.empresa_id, rol, "STATUS_FORMA_ENTREGA", atual.str("flg_forma_entrega"), nova, usuario, obs, agora);
+    });
+    c.message("Forma de entrega atualizada com sucesso");
+}
+
+// The rule (amount paid, manual transaction) belongs to the payment module.
+void mudar_pagamento(Ctx& c) {
+    int64_t rol = c.param_i64("id");
+    auto body = c.body_object();
+    tidewell::pagamentos::Autor quem{c.empresa_id, autor(c)};
+    auto msg = tidewell::pagamentos::atualizarSituacaoManual(c.db(), quem, rol, body);
+    c.message(msg.empty() ? "Situação de pagamento atualizada com sucesso" : msg);
+}
+
+void entregas(Ctx& c) {
+    int64_t rol = c.param_i64("id");
+    auto& db = c.db();
+    if (!db.one("SELECT 1 AS x FROM pedidos WHERE empresa_id = ? AND rol = ? AND is_active = 'Y'", {c.empresa_id, rol}))
+        http::not_found("Pedido não encontrado.");
+    json out = json::array();
+    for (auto& r : db.query("SELECT e.id, e.flg_tipo_entrega, e.cod_endereco, e.observacao, e.usuario, e.created_at, "
+                            "a.logradouro, a.numero, a.bairro, a.cidade, a.uf, a.cep, a.complemento "
+                            "FROM pedido_entregas e LEFT JOIN enderecos a ON a.cod_endereco = e.cod_endereco "
+                            "WHERE e.empresa_id = ? AND e.rol = ? ORDER BY e.created_at DESC, e.id DESC", {c.empresa_id, rol})) {
+        auto tipo = r.str("flg_tipo_entrega");
+        json e = {{"id", r.i64("id")}, {"rol", rol}, {"flgTipoEntrega", tipo},
+                  {"desFlgTipoEntrega", pedido::descricao(Conjunto::FormaEntrega, tipo)},
+                  {"codEndereco", r.opt_i64("cod_endereco") ? json(*r.opt_i64("cod_endereco")) : json(nullptr)},
+                  {"observacao", r.str("observacao")}, {"usuario", r.str("usuario")}, {"dataAlteracao", r.str("created_at")},
+                  {"endereco", nullptr}};
+        if (!r.is_null("logradouro"))
+            e["endereco"] = {{"logradouro", r.str("logradouro")}, {"numero", r.str("numero")}, {"bairro", r.str("bairro")},
+                             {"cidade", r.str("cidade")}, {"uf", r.str("uf")}, {"cep", r.str("cep")},
+                             {"complemento", r.str("complemento")}};
+        out.push_back(e);
+    }
+    c.ok(out);
+}
+
+std::vector<store::Row> historico_rows(Ctx& c, int64_t rol, const std::string& tipo) {
+    auto& db = c.db();
+    if (!db.one("SELECT 1 AS x FROM pedidos WHERE empresa_id = ? AND rol = ? AND is_active = 'Y'", {c.empresa_id, rol}))
+        http::not_found("Pedido não encontrado.");
+    std::string sql = "SELECT id, tipo_alteracao, data_alteracao, usuario, valor_anterior, valor_novo, observacao "
+                      "FROM pedido_historico WHERE empresa_id = ? AND rol = ?";
+    Params p{c.empresa_id, rol};
+    if (!tipo.empty()) { sql += " AND tipo_alteracao = ?"; p.push_back(tipo); }
+    return db.query(sql + " ORDER BY data_alteracao DESC, id DESC", p);
+}
+
+void timeline_resumida(Ctx& c) {
+    std::vector<timeline::Alteracao> lista;
+    auto rows = historico_rows(c, c.param_i64("id"), "");
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        auto t = domain::parse_iso(it->str("data_alteracao"));
+        lista.push_back({it->str("tipo_alteracao"), t ? t->time_since_epoch().count() * 1000 : 0, it->str("usuario"),
+                         it->str("valor_anterior"), it->str("valor_novo"), it->str("observacao")});
+    }
+    c.ok(timeline::resumir(std::move(lista)));
+}
+
+void historico(Ctx& c) {
+    int64_t rol = c.param_i64("id");
+    auto agora = domain::now_epoch() * 1000;
+    json out = json::array();
+    for (auto& r : historico_rows(c, rol, http::trim(c.query("tipoAlteracao")))) {
+        auto tipo = r.str("tipo_alteracao");
+        json e = {{"id", r.i64("id")}, {"rol", rol}, {"tipoAlteracao", tipo},
+                  {"descricaoTipo", pedido::descricao(Conjunto::TipoAlteracao, tipo)},
+                  {"dataAlteracao", r.str("data_alteracao")}, {"usuario", r.str("usuario")},
+                  {"valorAnterior", r.opt_str("valor_anterior") ? json(r.str("valor_anterior")) : json(nullptr)},
+                  {"valorNovo", r.opt_str("valor_novo") ? json(r.str("valor_novo")) : json(nullptr)},
+                  {"observacao", r.str("observacao")}};
+        momento(e, r.str("data_alteracao"), agora);
+        out.push_back(e);
+    }
+    c.ok(out);
+}
+
+const http::Routes rotas{{
+    {"GET", "/api/Pedidos/v1", listar},
+    {"POST", "/api/Pedidos/v1", criar},
+    {"GET", "/api/Pedidos/v1/proximoRol", proximo_rol},
+    {"GET", "/api/Pedidos/v1/obterTimelineResumida/{id}", timeline_resumida},
+    {"GET", "/api/Pedidos/v1/obterHistoricoPedido/{id}", historico},
+    {"GET", "/api/Pedidos/v1/{id}", por_id},
+    {"PUT", "/api/Pedidos/v1/{id}", atualizar},
+    {"DELETE", "/api/Pedidos/v1/{id}", excluir},
+    {"GET", "/api/Pedidos/v1/{id}/entregas", entregas},
+    {"PATCH", "/api/Pedidos/v1/{id}/status", mudar_status},
+    {"PATCH", "/api/Pedidos/v1/{id}/delivery", mudar_entrega},
+    {"PATCH", "/api/Pedidos/v1/{id}/payment", mudar_pagamento},
+}};
+
+}  // namespace
+}  // namespace tw::api::pedidos

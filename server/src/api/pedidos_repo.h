@@ -1,0 +1,44 @@
+// Order storage shared by the order, stage and dashboard resources.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "domain/timeline.h"
+#include "http/api.h"
+#include "store/db.h"
+
+namespace tw::api::pedidos {
+
+using nlohmann::json;
+
+// Who acts, as written into updated_by and the histories: the user's name, else the login.
+std::string autor(const http::Ctx& c);
+
+// The company's time zone. America/Sao_Paulo keeps UTC-3 all year.
+const timeline::OffsetFn& fuso();
+
+// Reads the order and takes its row lock for the rest of the transaction (PostgreSQL; SQLite
+// holds the write lock from BEGIN IMMEDIATE). Answers 404 when the ROL is not an active order
+// of the company.
+store::Row travar(store::Db& db, int64_t empresa, int64_t rol);
+
+// One history entry (STATUS_PEDIDO, STATUS_PAGAMENTO, STATUS_FORMA_ENTREGA, VALOR_TOTAL).
+void registrar(store::Db& db, int64_t empresa, int64_t rol, const std::string& tipo,
+               const std::optional<std::string>& anterior, const std::string& novo,
+               const std::string& usuario, const std::string& observacao, const std::string& quando);
+
+// The order as listed (no lines); `row` carries the columns of kColunas.
+json pedido_json(const store::Row& row);
+extern const char* const kColunas;
+
+// The order in full: lines, embedded customer, labels. nullopt when missing or deleted.
+std::optional<json> carregar(store::Db& db, int64_t empresa, int64_t rol);
+
+// Moment fields of a history entry: `dataFormatada` and `horasDesdeAlteracao`.
+void momento(json& entrada, const std::string& iso, int64_t agoraMs);
+
+}  // namespace tw::api::pedidos

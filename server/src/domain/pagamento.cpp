@@ -1,0 +1,207 @@
+#include "domain/pagamento.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace tidewell::pagamento {
+
+namespace {
+
+struct Rotulo {
+    std::string_view codigo;
+    std::string_view rotulo;
+};
+
+constexpr std::array<Rotulo, 6> kFormas{{
+    {kCredito, "Cartão de Crédito"},
+    {kDebito, "Cartão de Débito"},
+    {kPix, "PIX"},
+    {kDinheiro, "Dinheiro"},
+    {kSaldo, "Saldo/Crédito"},
+    {kManual, "Registro manual"},
+}};
+
+constexpr std::array<Rotulo, 7> kStatus{{
+    {kPendente, "Aguardando"},
+    {kProcessando, "Processando"},
+    {kAprovado, "Aprovado"},
+    {kCancelado, "Cancelado"},
+    {kEstornado, "Estornado"},
+    {kTimeout, "Tempo Esgotado"},
+    {kErro, "Erro"},
+}};
+
+constexpr std::array<std::string_view, 6> kBandeiras{"VISA", "MASTERCARD", "ELO",
+                                                     "AMEX", "HIPERCARD", "OUTRO"};
+
+template <std::size_t N>
+std::optional<std::string_view> procurar(const std::array<Rotulo, N>& tabela,
+                                         std::string_view codigo) {
+    for (const auto& r : tabela)
+        if (r.codigo == codigo) return r.rotulo;
+    return std::nullopt;
+}
+
+Recusa acimaDoPendente(std::int64_t valor, std::int64_t pendente) {
+    return {"O valor informado (" + formatarMoeda(valor) + ") é maior que o valor pendente (" +
+            formatarMoeda(pendente) + ")."};
+}
+
+std::optional<Recusa> checarPedido(const EstadoPedido& pedido, std::int64_t pendente) {
+    if (pedido.situacaoPedido == kPedidoCancelado)
+        return Recusa{"Pedido cancelado não aceita pagamento."};
+    if (pendente <= 0) return Recusa{"Este pedido não possui valor pendente."};
+    return std::nullopt;
+}
+
+std::optional<Recusa> checarValor(std::int64_t centavos) {
+    if (centavos <= 0) return Recusa{"O valor deve ser maior que zero.", 400};
+    if (centavos > kValorMaximoCentavos) return Recusa{"Valor acima do permitido.", 400};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string_view> rotuloForma(std::string_view forma) {
+    return procurar(kFormas, forma);
+}
+
+std::optional<std::string_view> rotuloStatus(std::string_view status) {
+    return procurar(kStatus, status);
+}
+
+bool formaValida(std::string_view forma) { return rotuloForma(forma).has_value(); }
+bool statusValido(std::string_view status) { return rotuloStatus(status).has_value(); }
+
+bool statusFinal(std::string_view status) {
+    return status == kAprovado || status == kCancelado || status == kEstornado ||
+           status == kTimeout || status == kErro;
+}
+
+bool bandeiraValida(std::string_view bandeira) {
+    return std::find(kBandeiras.begin(), kBandeiras.end(), bandeira) != kBandeiras.end();
+}
+
+std::optional<std::int64_t> paraCentavos(double reais) {
+    if (!std::isfinite(reais)) return std::nullopt;
+    const double v = reais * 100.0;
+    if (std::fabs(v) > static_cast<double>(kValorMaximoCentavos) * 10) return std::nullopt;
+    // Binary fractions put 12.345 at 1234.4999...; the small nudge keeps such halves
+    // going up, as the staff typed them, without moving any amount of whole cents.
+    return static_cast<std::int64_t>(std::floor(v + 0.5 + 1e-6));
+}
+
+double paraReais(std::int64_t centavos) { return static_cast<double>(centavos) / 100.0; }
+
+std::string formatarDecimal(std::int64_t centavos) {
+    const bool negativo = centavos < 0;
+    const std::uint64_t abs = negativo ? 0 - static_cast<std::uint64_t>(centavos)
+                                       : static_cast<std::uint64_t>(centavos);
+    std::string cents = std::to_string(abs % 100);
+    if (cents.size() < 2) cents.insert(0, "0");
+    return (negativo ? "-" : "") + std::to_string(abs / 100) + "." + cents;
+}
+
+std::string formatarMoeda(std::int64_t centavos) {
+    const bool negativo = centavos < 0;
+    const std::uint64_t abs = negativo ? 0 - static_cast<std::uint64_t>(centavos)
+                                       : static_cast<std::uint64_t>(centavos);
+    std::string inteiro = std::to_string(abs / 100);
+    for (int i = static_cast<int>(inteiro.size()) - 3; i > 0; i -= 3) inteiro.insert(i, ".");
+    std::string cents = std::to_string(abs % 100);
+    if (cents.size() < 2) cents.insert(0, "0");
+    return std::string(negativo ? "-" : "") + "R$\u00a0" + inteiro + "," + cents;
+}
+
+char situacaoPorValores(std::int64_t totalCentavos, std::int64_t pagoCentavos) {
+    if (pagoCentavos <= 0) return kSituacaoPendente;
+    if (pagoCentavos >= totalCentavos) return kSituacaoConcluido;
+    return kSituacaoIncompleto;
+}
+
+bool situacaoValida(std::string_view codigo) {
+    return codigo == "P" || codigo == "C" || codigo == "I";
+}
+
+std::int64_t pendenteCentavos(const EstadoPedido& pedido) {
+    if (pedido.situacaoPagamento == kSituacaoConcluido) return 0;
+    return std::max<std::int64_t>(0, pedido.totalCentavos - pedido.pagoCentavos);
+}
+
+Resumo resumo(const EstadoPedido& pedido) {
+    return {pedido.totalCentavos, pedido.pagoCentavos, pendenteCentavos(pedido)};
+}
+
+std::variant<PlanoRegistro, Recusa> planejarRegistro(const EstadoPedido& pedido,
+                                                     const RegistroManual& registro) {
+    const std::string& forma = registro.forma;
+    if (forma != kCredito && forma != kDebito && forma != kPix && forma != kDinheiro &&
+        forma != kSaldo)
+        return Recusa{"Forma de pagamento inválida.", 400};
+    if (auto r = checarValor(registro.valorCentavos)) return *r;
+    const std::int64_t pendente = pendenteCentavos(pedido);
+    if (auto r = checarPedido(pedido, pendente)) return *r;
+
+    PlanoRegistro plano;
+    plano.valorCentavos = registro.valorCentavos;
+    if (forma == kCredito) {
+        if (registro.parcelas < 1 || registro.parcelas > 12)
+            return Recusa{"Número de parcelas inválido (de 1 a 12).", 400};
+        plano.parcelas = registro.parcelas;
+    }
+    if ((forma == kCredito || forma == kDebito) && registro.bandeira && !registro.bandeira->empty()) {
+        if (!bandeiraValida(*registro.bandeira)) return Recusa{"Bandeira de cartão inválida.", 400};
+        plano.bandeira = registro.bandeira;
+    }
+
+    if (registro.valorCentavos > pendente) {
+        if (forma != kDinheiro) return acimaDoPendente(registro.valorCentavos, pendente);
+        // Cash beyond what is owed is change handed back, not revenue.
+        plano.valorCentavos = pendente;
+        plano.valorEntregueCentavos = registro.valorCentavos;
+        plano.trocoCentavos = registro.valorCentavos - pendente;
+    }
+    return plano;
+}
+
+std::optional<Recusa> validarCobranca(const EstadoPedido& pedido, std::int64_t valorCentavos) {
+    if (auto r = checarValor(valorCentavos)) return r;
+    const std::int64_t pendente = pendenteCentavos(pedido);
+    if (auto r = checarPedido(pedido, pendente)) return r;
+    if (valorCentavos > pendente) return acimaDoPendente(valorCentavos, pendente);
+    return std::nullopt;
+}
+
+std::optional<Recusa> validarPagamentoInformado(const EstadoPedido& pedido,
+                                                std::int64_t valorCentavos) {
+    if (auto r = checarValor(valorCentavos)) return r;
+    const std::int64_t pendente =
+        std::max<std::int64_t>(0, pedido.totalCentavos - pedido.pagoCentavos);
+    if (auto r = checarPedido(pedido, pendente)) return r;
+    if (valorCentavos > pendente) return acimaDoPendente(valorCentavos, pendente);
+    return std::nullopt;
+}
+
+std::optional<Recusa> validarRecarga(std::string_view forma, std::int64_t valorCentavos) {
+    if (forma != kDinheiro && forma != kPix && forma != kCredito && forma != kDebito)
+        return Recusa{"Forma de pagamento inválida para recarga de saldo.", 400};
+    return checarValor(valorCentavos);
+}
+
+std::optional<Recusa> validarEstorno(std::string_view statusAtual) {
+    if (statusAtual == kAprovado) return std::nullopt;
+    if (statusAtual == kEstornado) return Recusa{"Esta transação já foi estornada."};
+    return Recusa{"Somente transações aprovadas podem ser estornadas."};
+}
+
+std::variant<std::int64_t, Recusa> valorPositivo(std::optional<double> reais) {
+    if (!reais) return Recusa{"Informe o valor.", 400};
+    auto centavos = paraCentavos(*reais);
+    if (!centavos) return Recusa{"Valor inválido.", 400};
+    if (auto r = checarValor(*centavos)) return *r;
+    return *centavos;
+}
+
+}  // namespace tidewell::pagamento

@@ -1,0 +1,158 @@
+#include "domain/pagamento.h"
+
+#include <gtest/gtest.h>
+
+using namespace tidewell::pagamento;
+
+namespace {
+RegistroManual reg(std::string forma, std::int64_t valor, int parcelas = 1,
+                   std::optional<std::string> bandeira = std::nullopt) {
+    return {std::move(forma), valor, parcelas, std::move(bandeira)};
+}
+}  // namespace
+
+TEST(Pagamento, MoneyRounding) {
+    struct Case { double reais; std::int64_t cents; } cases[] = {
+        {12.349, 1235}, {12.3, 1230}, {12.345, 1235}, {0.005, 1}, {0.004, 0},
+        {0.1 + 0.2, 30}, {19.99, 1999}, {1234567.89, 123456789}, {0, 0},
+    };
+    for (auto& c : cases) EXPECT_EQ(paraCentavos(c.reais), c.cents) << c.reais;
+    EXPECT_FALSE(paraCentavos(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_FALSE(paraCentavos(std::numeric_limits<double>::infinity()));
+    EXPECT_FALSE(paraCentavos(1e300));
+    EXPECT_DOUBLE_EQ(paraReais(1235), 12.35);
+}
+
+TEST(Pagamento, Formatting) {
+    EXPECT_EQ(formatarMoeda(123450), "R$\u00a01.234,50");
+    EXPECT_EQ(formatarMoeda(5), "R$\u00a00,05");
+    EXPECT_EQ(formatarMoeda(100000000), "R$\u00a01.000.000,00");
+    EXPECT_EQ(formatarMoeda(-1500), "-R$\u00a015,00");
+    EXPECT_EQ(formatarDecimal(123450), "1234.50");
+    EXPECT_EQ(formatarDecimal(7), "0.07");
+}
+
+TEST(Pagamento, CodesAndLabels) {
+    EXPECT_EQ(rotuloForma("SALDO"), "Saldo/Crédito");
+    EXPECT_EQ(rotuloForma("CREDITO"), "Cartão de Crédito");
+    EXPECT_EQ(rotuloForma("MANUAL"), "Registro manual");
+    EXPECT_FALSE(rotuloForma("BOLETO"));
+    EXPECT_FALSE(rotuloForma("pix"));  // codes are compared exactly
+    EXPECT_EQ(rotuloStatus("TIMEOUT"), "Tempo Esgotado");
+    EXPECT_EQ(rotuloStatus("PENDENTE"), "Aguardando");
+    for (auto s : {"APROVADO", "CANCELADO", "ESTORNADO", "TIMEOUT", "ERRO"}) EXPECT_TRUE(statusFinal(s)) << s;
+    for (auto s : {"PENDENTE", "PROCESSANDO", "X"}) EXPECT_FALSE(statusFinal(s)) << s;
+}
+
+TEST(Pagamento, SituationFollowsAmounts) {
+    EXPECT_EQ(situacaoPorValores(10000, 0), 'P');
+    EXPECT_EQ(situacaoPorValores(10000, 1), 'I');
+    EXPECT_EQ(situacaoPorValores(10000, 9999), 'I');
+    EXPECT_EQ(situacaoPorValores(10000, 10000), 'C');
+    EXPECT_EQ(situacaoPorValores(10000, 12000), 'C');
+    EXPECT_EQ(situacaoPorValores(0, 0), 'P');
+
+    EXPECT_EQ(resumo({10000, 3000, 'E', 'I'}).pendenteCentavos, 7000);
+    EXPECT_EQ(resumo({10000, 12000, 'E', 'C'}).pendenteCentavos, 0);  // never below 0
+    // C set by hand for less than the total is a discount: nothing is owed
+    EXPECT_EQ(resumo({10000, 6000, 'E', 'C'}).pendenteCentavos, 0);
+    EXPECT_EQ(resumo({10000, 6000, 'E', 'C'}).pagoCentavos, 6000);
+}
+
+TEST(Pagamento, ManualRegistration) {
+    const EstadoPedido aberto{10000, 2000, 'E', 'I'};  // R$ 100 total, R$ 20 paid
+    struct Case {
+        const char* nome;
+        EstadoPedido pedido;
+        RegistroManual registro;
+        const char* recusa;  // substring of the refusal, or nullptr
+        std::int64_t registrado = 0;
+        std::int64_t troco = -1;
+    } cases[] = {
+        {"cash exact", aberto, reg("DINHEIRO", 8000), nullptr, 8000},
+        {"cash with change", aberto, reg("DINHEIRO", 9500), nullptr, 8000, 1500},
+        {"card part", aberto, reg("DEBITO", 3000), nullptr, 3000},
+        {"card above pending", aberto, reg("CREDITO", 8001), "maior que o valor pendente", 0},
+        {"pix above pending", aberto, reg("PIX", 9000), "R$\u00a080,00", 0},
+        {"balance above pending", aberto, reg("SALDO", 9000), "maior que o valor pendente", 0},
+        {"zero", aberto, reg("DINHEIRO", 0), "maior que zero", 0},
+        {"negative", aberto, reg("PIX", -100), "maior que zero", 0},
+        {"unknown method", aberto, reg("BOLETO", 100), "Forma de pagamento", 0},
+        {"manual method is not for the counter", aberto, reg("MANUAL", 100), "Forma de pagamento", 0},
+        {"cancelled order", {10000, 0, 'C', 'P'}, reg("DINHEIRO", 100), "cancelado", 0},
+        {"fully paid", {10000, 10000, 'E', 'C'}, reg("DINHEIRO", 100), "não possui valor pendente", 0},
+        {"discounted by hand", {10000, 6000, 'S', 'C'}, reg("PIX", 100), "não possui valor pendente", 0},
+        {"instalments", aberto, reg("CREDITO", 8000, 3), nullptr, 8000},
+        {"instalments above 12", aberto, reg("CREDITO", 8000, 13), "parcelas", 0},
+        {"instalments zero", aberto, reg("CREDITO", 8000, 0), "parcelas", 0},
+        {"unknown brand", aberto, reg("CREDITO", 8000, 1, "DINERS"), "Bandeira", 0},
+    };
+    for (auto& c : cases) {
+        auto r = planejarRegistro(c.pedido, c.registro);
+        if (c.recusa) {
+            ASSERT_TRUE(std::holds_alternative<Recusa>(r)) << c.nome;
+            EXPECT_NE(std::get<Recusa>(r).mensagem.find(c.recusa), std::string::npos)
+                << c.nome << ": " << std::get<Recusa>(r).mensagem;
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<PlanoRegistro>(r)) << c.nome << ": " << std::get<Recusa>(r).mensagem;
+        const auto& p = std::get<PlanoRegistro>(r);
+        EXPECT_EQ(p.valorCentavos, c.registrado) << c.nome;
+        if (c.troco >= 0) {
+            EXPECT_EQ(p.trocoCentavos, c.troco) << c.nome;
+            EXPECT_EQ(p.valorEntregueCentavos, c.registro.valorCentavos) << c.nome;
+        } else {
+            EXPECT_FALSE(p.trocoCentavos) << c.nome;
+        }
+    }
+}
+
+// Bad input is the client's fault (400); the rest is the order's state (409).
+TEST(Pagamento, RefusalStatus) {
+    const EstadoPedido aberto{10000, 0, 'E', 'P'};
+    auto status = [&](const EstadoPedido& e, RegistroManual r) {
+        return std::get<Recusa>(planejarRegistro(e, std::move(r))).status;
+    };
+    EXPECT_EQ(status(aberto, reg("BOLETO", 100)), 400);
+    EXPECT_EQ(status(aberto, reg("DINHEIRO", 0)), 400);
+    EXPECT_EQ(status(aberto, reg("CREDITO", 100, 13)), 400);
+    EXPECT_EQ(status(aberto, reg("PIX", 10001)), 409);
+    EXPECT_EQ(status({10000, 0, 'C', 'P'}, reg("PIX", 100)), 409);
+    EXPECT_EQ(validarRecarga("SALDO", 100)->status, 400);
+    EXPECT_EQ(validarEstorno("PENDENTE")->status, 409);
+}
+
+TEST(Pagamento, InstalmentsAndBrandOnlyForCards) {
+    const EstadoPedido aberto{10000, 0, 'E', 'P'};
+    auto debito = std::get<PlanoRegistro>(planejarRegistro(aberto, reg("DEBITO", 5000, 4, "VISA")));
+    EXPECT_EQ(debito.parcelas, 1);
+    EXPECT_EQ(debito.bandeira, "VISA");
+    auto dinheiro = std::get<PlanoRegistro>(planejarRegistro(aberto, reg("DINHEIRO", 5000, 4, "VISA")));
+    EXPECT_EQ(dinheiro.parcelas, 1);
+    EXPECT_FALSE(dinheiro.bandeira);
+}
+
+TEST(Pagamento, OtherChecks) {
+    // hand-set payment: checked against the amounts, even when C was set earlier
+    EXPECT_FALSE(validarPagamentoInformado({10000, 6000, 'E', 'C'}, 4000));
+    EXPECT_TRUE(validarPagamentoInformado({10000, 6000, 'E', 'I'}, 4001));
+    EXPECT_TRUE(validarPagamentoInformado({10000, 0, 'C', 'P'}, 100));
+    EXPECT_TRUE(validarPagamentoInformado({10000, 10000, 'E', 'C'}, 1));
+
+    EXPECT_FALSE(validarCobranca({10000, 0, 'E', 'P'}, 10000));
+    EXPECT_TRUE(validarCobranca({10000, 0, 'E', 'P'}, 10001));
+    EXPECT_TRUE(validarCobranca({10000, 0, 'C', 'P'}, 100));
+
+    for (auto f : {"DINHEIRO", "PIX", "CREDITO", "DEBITO"}) EXPECT_FALSE(validarRecarga(f, 100)) << f;
+    EXPECT_TRUE(validarRecarga("SALDO", 100));
+    EXPECT_TRUE(validarRecarga("DINHEIRO", 0));
+    EXPECT_TRUE(validarRecarga("DINHEIRO", kValorMaximoCentavos + 1));
+
+    EXPECT_FALSE(validarEstorno("APROVADO"));
+    for (auto s : {"PENDENTE", "ESTORNADO", "CANCELADO", "TIMEOUT", "ERRO"}) EXPECT_TRUE(validarEstorno(s)) << s;
+
+    EXPECT_EQ(std::get<std::int64_t>(valorPositivo(12.349)), 1235);
+    EXPECT_TRUE(std::holds_alternative<Recusa>(valorPositivo(std::nullopt)));
+    EXPECT_TRUE(std::holds_alternative<Recusa>(valorPositivo(0.004)));  // rounds to 0
+    EXPECT_TRUE(std::holds_alternative<Recusa>(valorPositivo(1e30)));
+}

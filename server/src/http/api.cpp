@@ -1,0 +1,251 @@
+#include "http/api.h"
+
+#include <httplib.h>
+
+#include <charconv>
+#include <regex>
+
+#include "domain/money.h"
+#include "domain/permissions.h"
+
+namespace tw::http {
+
+void bad_request(std::string msg) { throw ApiError(400, std::move(msg)); }
+void forbidden(std::string msg) { throw ApiError(403, std::move(msg)); }
+void not_found(std::string msg) { throw ApiError(404, std::move(msg)); }
+void conflict(std::string msg) { throw ApiError(409, std::move(msg)); }
+void too_large(std::string msg) { throw ApiError(413, std::move(msg)); }
+
+std::vector<RouteDef>& route_registry() {
+  static std::vector<RouteDef> all;
+  return all;
+}
+
+json envelope(bool success, const json& data, std::string_view message) {
+  return json{{"success", success}, {"data", data}, {"processMessage", std::string(message)}};
+}
+
+std::string trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\n' || s[b] == '\r')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\n' || s[e - 1] == '\r')) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+bool valid_email(std::string_view email) {
+  // one or more non-blank non-@ characters, "@", one or more, ".", one or more; nothing else
+  static const std::regex re(R"(^[^\s@]+@[^\s@]+\.[^\s@]+$)");
+  return email.size() <= 254 && std::regex_match(email.begin(), email.end(), re);
+}
+
+store::Db& Ctx::db() {
+  if (!lease_) lease_.emplace(pool_.lease());
+  return **lease_;
+}
+
+Access Ctx::access(std::string_view page) const {
+  const domain::Page* p = domain::find_page_by_name(page);
+  if (!p) return Access::None;
+  auto it = flags.find(p->cod_pagina);
+  if (it == flags.end()) return Access::None;
+  return static_cast<Access>(domain::level_of(it->second));
+}
+
+std::string Ctx::param(std::string_view name) const {
+  for (auto& [k, v] : path_params)
+    if (k == name) return v;
+  return {};
+}
+
+int64_t Ctx::param_i64(std::string_view name) const {
+  std::string v = param(name);
+  int64_t out = 0;
+  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+  if (v.empty() || ec != std::errc() || p != v.data() + v.size() || out < 0)
+    bad_request("Identificador inválido: " + v.substr(0, 40) + ".");
+  return out;
+}
+
+std::string Ctx::query(std::string_view name) const {
+  std::string k(name);
+  return req.has_param(k.c_str()) ? req.get_param_value(k.c_str()) : std::string();
+}
+
+bool Ctx::has_query(std::string_view name) const { return req.has_param(std::string(name).c_str()); }
+
+json Ctx::body_any() const {
+  if (trim(req.body).empty()) bad_request("Corpo da requisição vazio: envie um JSON.");
+  json j = json::parse(req.body, nullptr, false);
+  if (j.is_discarded()) bad_request("JSON inválido no corpo da requisição.");
+  return j;
+}
+
+json Ctx::body_object() const {
+  json j = body_any();
+  if (!j.is_object()) bad_request("O corpo da requisição deve ser um objeto JSON.");
+  return j;
+}
+
+json Ctx::body_array() const {
+  json j = body_any();
+  if (!j.is_array()) bad_request("O corpo da requisição deve ser uma lista JSON.");
+  return j;
+}
+
+void Ctx::raw(int status, const json& body) {
+  res.status = status;
+  res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
+}
+
+void Ctx::ok(const json& data, std::string_view message) { raw(200, envelope(true, data, message)); }
+void Ctx::created(const json& data, std::string_view message) { raw(201, envelope(true, data, message)); }
+void Ctx::message(std::string_view message) { raw(200, envelope(true, nullptr, message)); }
+void Ctx::no_content() {
+  res.status = 204;
+  res.body.clear();
+}
+
+namespace {
+std::optional<int64_t> to_int(const std::string& s) {
+  int64_t out = 0;
+  std::string t = trim(s);
+  auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), out);
+  if (t.empty() || ec != std::errc() || p != t.data() + t.size()) return std::nullopt;
+  return out;
+}
+}  // namespace
+
+ListQuery parse_list_query(const Ctx& ctx, const std::map<std::string, std::string>& order_whitelist,
+                           int64_t default_per_page) {
+  ListQuery q;
+  q.per_page = default_per_page;
+  if (std::string v = ctx.query("pageNum"); !v.empty()) {
+    auto n = to_int(v);
+    if (!n || *n < 1 || *n > 1000000) bad_request("Parâmetro pageNum inválido: use um número a partir de 1.");
+    q.page = *n;
+  }
+  if (std::string v = ctx.query("itemsPerPage"); !v.empty()) {
+    auto n = to_int(v);
+    if (!n || *n < 1) bad_request("Parâmetro itemsPerPage inválido: use um número a partir de 1.");
+    q.per_page = std::min(*n, kMaxItemsPerPage);
+  }
+  q.filter = trim(ctx.query("defFilter"));
+  if (q.filter.size() > 200) bad_request("Texto de busca muito longo (máximo de 200 caracteres).");
+  if (std::string v = trim(ctx.query("newOrderBy")); !v.empty()) {
+    std::string field = v, dir = "asc";
+    if (auto sp = v.find(' '); sp != std::string::npos) {
+      field = v.substr(0, sp);
+      dir = trim(v.substr(sp + 1));
+      for (auto& c : dir) c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    auto it = order_whitelist.find(field);
+    if (it == order_whitelist.end() || (dir != "asc" && dir != "desc")) {
+      std::string allowed;
+      for (auto& [k, _] : order_whitelist) allowed += (allowed.empty() ? "" : ", ") + k;
+      bad_request("Ordenação inválida: \"" + v.substr(0, 60) + "\". Use um destes campos seguido de asc ou desc: " +
+                  allowed + ".");
+    }
+    q.order_sql = it->second + (dir == "desc" ? " DESC" : " ASC");
+  }
+  return q;
+}
+
+void send_page(Ctx& ctx, const json& items, int64_t total, const ListQuery& q, std::string_view message) {
+  json body = envelope(true, items, message);
+  body["pagination"] = {{"totalRecords", total},
+                        {"pageNum", q.page},
+                        {"itemsPerPage", q.per_page},
+                        {"totalPages", q.per_page > 0 ? (total + q.per_page - 1) / q.per_page : 0}};
+  ctx.raw(200, body);
+}
+
+std::string like_contains(std::string_view text) {
+  std::string out = "%";
+  for (char c : text) {
+    if (c == '%' || c == '_' || c == '\\') out += '\\';
+    out += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+  }
+  out += '%';
+  return out;
+}
+
+// ---------- Body ----------
+namespace {
+std::string field_label(std::string_view label) { return "\"" + std::string(label) + "\""; }
+}  // namespace
+
+bool Body::has(std::string_view key) const {
+  auto it = obj_.find(std::string(key));
+  return it != obj_.end() && !it->is_null();
+}
+
+std::optional<std::string> Body::opt_text(std::string_view key, std::string_view label, size_t max_len) const {
+  auto it = obj_.find(std::string(key));
+  if (it == obj_.end() || it->is_null()) return std::nullopt;
+  if (!it->is_string()) bad_request("O campo " + field_label(label) + " deve ser um texto.");
+  std::string v = trim(it->get<std::string>());
+  if (v.size() > max_len)
+    bad_request("O campo " + field_label(label) + " excede " + std::to_string(max_len) + " caracteres.");
+  return v;
+}
+
+std::string Body::text(std::string_view key, std::string_view label, size_t max_len) const {
+  auto v = opt_text(key, label, max_len);
+  if (!v || v->empty()) bad_request("O campo " + field_label(label) + " é obrigatório.");
+  return *v;
+}
+
+std::optional<int64_t> Body::opt_integer(std::string_view key, std::string_view label) const {
+  auto it = obj_.find(std::string(key));
+  if (it == obj_.end() || it->is_null()) return std::nullopt;
+  if (it->is_number_integer()) return it->get<int64_t>();
+  if (it->is_number_float()) {
+    double d = it->get<double>();
+    if (d == static_cast<double>(static_cast<int64_t>(d))) return static_cast<int64_t>(d);
+  }
+  if (it->is_string()) {
+    if (auto n = to_int(it->get<std::string>())) return n;
+  }
+  bad_request("O campo " + field_label(label) + " deve ser um número inteiro.");
+}
+
+int64_t Body::integer(std::string_view key, std::string_view label) const {
+  auto v = opt_integer(key, label);
+  if (!v) bad_request("O campo " + field_label(label) + " é obrigatório.");
+  return *v;
+}
+
+std::optional<int64_t> Body::opt_cents(std::string_view key, std::string_view label) const {
+  auto it = obj_.find(std::string(key));
+  if (it == obj_.end() || it->is_null()) return std::nullopt;
+  auto c = domain::parse_cents(*it);
+  if (!c) bad_request("O campo " + field_label(label) + " deve ser um valor em reais.");
+  return c;
+}
+
+int64_t Body::cents(std::string_view key, std::string_view label) const {
+  auto v = opt_cents(key, label);
+  if (!v) bad_request("O campo " + field_label(label) + " é obrigatório.");
+  return *v;
+}
+
+std::optional<bool> Body::opt_bool(std::string_view key, std::string_view label) const {
+  auto it = obj_.find(std::string(key));
+  if (it == obj_.end() || it->is_null()) return std::nullopt;
+  if (it->is_boolean()) return it->get<bool>();
+  bad_request("O campo " + field_label(label) + " deve ser verdadeiro ou falso.");
+}
+
+std::optional<std::string> Body::opt_yn(std::string_view key, std::string_view label) const {
+  auto it = obj_.find(std::string(key));
+  if (it == obj_.end() || it->is_null()) return std::nullopt;
+  if (it->is_boolean()) return std::string(it->get<bool>() ? "Y" : "N");
+  if (it->is_string()) {
+    std::string v = trim(it->get<std::string>());
+    if (v == "Y" || v == "y" || v == "S" || v == "s") return std::string("Y");
+    if (v == "N" || v == "n") return std::string("N");
+  }
+  bad_request("O campo " + field_label(label) + " deve ser \"Y\" ou \"N\".");
+}
+
+}  // namespace tw::http

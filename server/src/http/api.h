@@ -1,0 +1,170 @@
+// What a resource handler needs: route registration, the request context, errors, the envelope,
+// the list query and body readers. See server/ARCHITECTURE.md.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "store/db.h"
+
+namespace httplib {
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace tw::http {
+
+using json = nlohmann::json;
+
+// A user-caused failure: becomes a non-2xx envelope {success:false, processMessage}.
+class ApiError : public std::runtime_error {
+public:
+  ApiError(int status, std::string message) : std::runtime_error(message), status(status) {}
+  int status;
+};
+[[noreturn]] void bad_request(std::string msg);   // 400
+[[noreturn]] void forbidden(std::string msg);     // 403
+[[noreturn]] void not_found(std::string msg);     // 404
+[[noreturn]] void conflict(std::string msg);      // 409
+[[noreturn]] void too_large(std::string msg);     // 413
+
+enum class Access { None = 0, View = 1, Edit = 2 };  // N, Q, E
+
+struct AppConfig;  // http/server.h
+
+class Ctx {
+public:
+  Ctx(const httplib::Request& req, httplib::Response& res, const AppConfig& cfg, store::Pool& pool)
+      : req(req), res(res), cfg(cfg), pool_(pool) {}
+
+  const httplib::Request& req;
+  httplib::Response& res;
+  const AppConfig& cfg;
+
+  // Set by the dispatcher for every route that needs a session.
+  int64_t empresa_id = 0;
+  int64_t user_id = 0;
+  std::string user_name;   // display name (nome)
+  std::string username;    // login name; use for updated_by
+  std::map<int, char> flags;  // codPagina -> 'E' | 'Q' | 'N'
+  // True when the route was granted only through a conditional grant (see domain/permissions.h):
+  // the handler must then allow just the narrow action (conference: move a line to "P").
+  bool conditional_grant = false;
+
+  // The database connection for this request (leased on first use, returned after the answer).
+  store::Db& db();
+
+  // Access of the caller to a page by name ("Usuários"); the permission map already ran, this is
+  // for the few handlers whose rule depends on the body or the target record.
+  Access access(std::string_view page) const;
+  bool can(std::string_view page, Access need) const { return access(page) >= need; }
+
+  // Path parameters ("{id}" in the pattern).
+  std::string param(std::string_view name) const;
+  int64_t param_i64(std::string_view name) const;  // 400 "Identificador inválido." when not an integer
+
+  // Query string value, empty when absent.
+  std::string query(std::string_view name) const;
+  bool has_query(std::string_view name) const;
+
+  // Body parsed as JSON; 400 with a Portuguese message when malformed or of the wrong shape.
+  json body_object() const;
+  json body_array() const;
+  json body_any() const;
+
+  // Answers (status 200/201/204); each sets the envelope.
+  void ok(const json& data, std::string_view message = "");
+  void created(const json& data, std::string_view message = "");
+  void message(std::string_view message);   // 200, data null
+  void no_content();                        // 204
+  void raw(int status, const json& body);   // bare JSON (login, refresh)
+
+  std::vector<std::pair<std::string, std::string>> path_params;
+
+private:
+  store::Pool& pool_;
+  std::optional<store::Pool::Lease> lease_;
+};
+
+using Handler = std::function<void(Ctx&)>;
+
+struct RouteDef {
+  std::string method;   // GET POST PUT PATCH DELETE
+  std::string pattern;  // "/api/Clientes/v1/{id}"
+  Handler handler;
+};
+
+std::vector<RouteDef>& route_registry();
+
+// Self-registration from a resource file:
+//   static tw::http::Routes routes{{
+//     {"GET", "/api/Clientes/v1", list_clientes},
+//     {"GET", "/api/Clientes/v1/{id}", get_cliente},
+//   }};
+struct Routes {
+  Routes(std::initializer_list<RouteDef> defs) {
+    for (auto& d : defs) route_registry().push_back(d);
+  }
+};
+
+// ---------- envelope ----------
+json envelope(bool success, const json& data, std::string_view message);
+
+// ---------- list query ----------
+struct ListQuery {
+  int64_t page = 1;
+  int64_t per_page = 10;
+  std::string filter;         // defFilter, trimmed
+  std::string order_sql;      // "column ASC" from the whitelist, empty when none asked
+  int64_t offset() const { return (page - 1) * per_page; }
+};
+
+constexpr int64_t kMaxItemsPerPage = 1000;
+
+// order_whitelist maps the wire field ("nome") to its SQL expression ("u.nome").
+// pageNum < 1, itemsPerPage < 1 or not a number -> 400; itemsPerPage is capped at 1000;
+// newOrderBy must be "field" or "field asc|desc" with field in the whitelist, else 400.
+ListQuery parse_list_query(const Ctx& ctx, const std::map<std::string, std::string>& order_whitelist,
+                           int64_t default_per_page = 10);
+
+// Envelope with `data` = items and the pagination block.
+void send_page(Ctx& ctx, const json& items, int64_t total, const ListQuery& q, std::string_view message = "");
+
+// A LIKE pattern for a case-insensitive "contains" search on both databases:
+// use `LOWER(col) LIKE ? ESCAPE '\'` and bind like_contains(text).
+std::string like_contains(std::string_view text);
+
+// ---------- body readers ----------
+// Each throws 400 with a Portuguese message naming the field (label) on a wrong type or a
+// missing required value. Text is trimmed; an empty text counts as missing for required fields.
+class Body {
+public:
+  // Keeps its own copy: `Body b(c.body_object())` must not dangle.
+  explicit Body(json obj) : obj_(std::move(obj)) {}
+  bool has(std::string_view key) const;   // present and not null
+  std::string text(std::string_view key, std::string_view label, size_t max_len = 500) const;  // required
+  std::optional<std::string> opt_text(std::string_view key, std::string_view label, size_t max_len = 500) const;
+  int64_t integer(std::string_view key, std::string_view label) const;
+  std::optional<int64_t> opt_integer(std::string_view key, std::string_view label) const;
+  int64_t cents(std::string_view key, std::string_view label) const;  // reais -> cents
+  std::optional<int64_t> opt_cents(std::string_view key, std::string_view label) const;
+  std::optional<bool> opt_bool(std::string_view key, std::string_view label) const;
+  // "Y"/"N" (also true/false); nullopt when absent.
+  std::optional<std::string> opt_yn(std::string_view key, std::string_view label) const;
+  const json& raw() const { return obj_; }
+private:
+  json obj_;
+};
+
+bool valid_email(std::string_view email);
+std::string trim(std::string_view s);
+
+}  // namespace tw::http

@@ -1,0 +1,46 @@
+// The HTTP listener: routing, session check, permission map, CORS, cookies, request log.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store/db.h"
+
+namespace tw::http {
+
+struct AppConfig {
+  std::string host = "127.0.0.1";
+  int port = 5013;
+  std::string public_url;                 // base of absolute addresses (uploads); default http://listen
+  std::string storage_dir;                // uploaded files
+  std::vector<std::string> allowed_origins{"tidewell://localhost"};
+  bool trust_proxy = false;               // honour X-Forwarded-Proto / X-Forwarded-For
+  size_t max_body_bytes = 6 * 1024 * 1024;
+  int session_ttl_seconds = 60 * 60;           // session cookie
+  int refresh_ttl_seconds = 14 * 24 * 60 * 60;  // refresh cookie
+  int threads = 32;
+  bool quiet = false;                     // no request log (benchmarks)
+};
+
+class Server {
+public:
+  Server(AppConfig cfg, store::Pool& pool);
+  ~Server();
+  // Binds (port 0 picks a free one); returns the bound port or -1.
+  int bind();
+  // Serves until stop(); call after bind().
+  void run();
+  void stop();
+  const AppConfig& config() const;
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Checks that every registered route has an entry in the permission map; returns the list of
+// routes without one (the server refuses to start when it is not empty).
+std::vector<std::string> unmapped_routes();
+
+}  // namespace tw::http

@@ -1,0 +1,149 @@
+// tidewell-server: the back-end service, and `company` administration subcommands.
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include "api/pagamentos_opcoes.h"
+#include "cli.h"
+#include "domain/auth.h"
+#include "domain/empresas.h"
+#include "http/server.h"
+#include "store/migrations.h"
+
+namespace {
+tw::http::Server* g_server = nullptr;
+void on_signal(int) {
+  if (g_server) g_server->stop();
+}
+
+std::string env_or(const char* name, const std::string& fallback) {
+  const char* v = std::getenv(name);
+  return (v && *v) ? std::string(v) : fallback;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Tidewell: serviço de retaguarda da lavanderia"};
+  app.require_subcommand(0, 1);
+
+  tw::http::AppConfig cfg;
+  std::string listen = "127.0.0.1:5013";
+  std::string db_url;
+  std::string admin_user = env_or("TIDEWELL_ADMIN_USER", "");
+  std::string admin_password = env_or("TIDEWELL_ADMIN_PASSWORD", "");
+  bool seed_demo = false;
+  std::vector<std::string> origins;
+  size_t pool_size = 8;
+
+  app.add_option("--listen", listen, "Endereço e porta (HOST:PORTA; porta 0 escolhe uma livre)")->capture_default_str();
+  app.add_option("--db", db_url, "sqlite:CAMINHO ou postgresql://usuario:senha@host/banco");
+  app.add_option("--storage", cfg.storage_dir, "Pasta dos arquivos enviados (imagens)");
+  app.add_option("--public-url", cfg.public_url, "Endereço público do serviço (padrão: http://LISTEN)");
+  app.add_option("--allow-origin", origins, "Origem extra aceita por CORS (repetível)");
+  app.add_flag("--trust-proxy", cfg.trust_proxy, "Confiar em X-Forwarded-Proto/For de um proxy reverso local");
+  app.add_flag("--seed-demo", seed_demo, "Com banco vazio, cria a empresa DEMO com dados de exemplo");
+  app.add_option("--admin-user", admin_user, "Usuário administrador da empresa DEMO (ou TIDEWELL_ADMIN_USER)");
+  app.add_option("--admin-password", admin_password, "Senha do administrador (ou TIDEWELL_ADMIN_PASSWORD)");
+  app.add_option("--threads", cfg.threads, "Linhas de execução HTTP")->capture_default_str();
+  app.add_option("--db-pool", pool_size, "Conexões de banco")->capture_default_str();
+  app.add_flag("--quiet", cfg.quiet, "Sem registro por requisição");
+  tidewell::pagamentos::adicionarOpcoes(app);
+
+  auto* company = app.add_subcommand("company", "Administra empresas (inquilinos)");
+  company->require_subcommand(1);
+  auto* add = company->add_subcommand("add", "Cria uma empresa com um administrador");
+  std::string c_db, c_code, c_name, c_user, c_pass;
+  add->add_option("--db", c_db, "Banco (como em --db)")->required();
+  add->add_option("--code", c_code, "Código da empresa (usado no login)")->required();
+  add->add_option("--name", c_name, "Nome da empresa")->required();
+  add->add_option("--admin-user", c_user, "Usuário administrador")->required();
+  add->add_option("--admin-password", c_pass, "Senha do administrador (mínimo 6)")->required();
+  add->callback([&] {
+    auto pool = tw::cli::open_migrated(c_db);
+    auto db = pool->lease();
+    try {
+      int64_t id = tw::domain::create_company(*db, {c_code, c_name, c_user, c_pass});
+      std::cout << "Empresa criada (id " << id << ")." << std::endl;
+    } catch (const std::invalid_argument& e) {
+      throw CLI::ValidationError("company add", e.what());
+    }
+  });
+  for (auto& extend : tw::cli::company_command_registry()) extend(*company);
+
+  try {
+    app.parse(argc, argv);
+    tidewell::pagamentos::aplicarOpcoes();
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "erro: %s\n", e.what());
+    return 1;
+  }
+  if (company->parsed()) return 0;
+
+  if (db_url.empty()) {
+    std::fprintf(stderr, "erro: informe --db (sqlite:CAMINHO ou postgresql://...)\n");
+    return 2;
+  }
+  auto colon = listen.rfind(':');
+  if (colon == std::string::npos) {
+    std::fprintf(stderr, "erro: --listen deve ser HOST:PORTA\n");
+    return 2;
+  }
+  cfg.host = listen.substr(0, colon);
+  try {
+    cfg.port = std::stoi(listen.substr(colon + 1));
+  } catch (...) {
+    std::fprintf(stderr, "erro: porta inválida em --listen\n");
+    return 2;
+  }
+  for (auto& o : origins) cfg.allowed_origins.push_back(o);
+  if (cfg.storage_dir.empty()) cfg.storage_dir = "storage";
+
+  auto unmapped = tw::http::unmapped_routes();
+  if (!unmapped.empty()) {
+    for (auto& r : unmapped) std::fprintf(stderr, "rota sem regra de permissão: %s\n", r.c_str());
+    return 3;
+  }
+
+  std::unique_ptr<tw::store::Pool> pool;
+  try {
+    tw::domain::crypto_init();
+    pool = tw::store::open_pool(db_url, pool_size);
+    auto db = pool->lease();
+    int ran = tw::store::migrate(*db);
+    if (ran) std::printf("migrações aplicadas: %d\n", ran);
+    if (seed_demo) {
+      bool generated = admin_password.empty();
+      std::string user = admin_user.empty() ? "admin" : admin_user;
+      std::string pass = generated ? tw::domain::random_password() : admin_password;
+      if (tw::domain::seed_demo_if_empty(*db, user, pass)) {
+        std::printf("empresa DEMO criada; usuário administrador: %s\n", user.c_str());
+        // Printed once, on the console of the first start only, so the shop can log in.
+        if (generated) std::printf("senha gerada do administrador (anote, não será mostrada de novo): %s\n", pass.c_str());
+      }
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "erro ao preparar o banco: %s\n", e.what());
+    return 1;
+  }
+
+  tw::http::Server server(cfg, *pool);
+  int port = server.bind();
+  if (port <= 0) {
+    std::fprintf(stderr, "erro: não foi possível escutar em %s\n", listen.c_str());
+    return 1;
+  }
+  std::printf("tidewell-server ouvindo em http://%s:%d\n", cfg.host.c_str(), port);
+  std::fflush(stdout);
+  g_server = &server;
+  std::signal(SIGINT, on_signal);
+  std::signal(SIGTERM, on_signal);
+  server.run();
+  g_server = nullptr;
+  return 0;
+}

@@ -1,0 +1,179 @@
+#include "store/db.h"
+
+#include <charconv>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+
+namespace tw::store {
+
+namespace {
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+}  // namespace
+
+const Value& Row::at(std::string_view col) const {
+  for (size_t i = 0; i < cols_->size(); ++i)
+    if (iequals((*cols_)[i], col)) return vals_[i];
+  throw std::out_of_range("coluna desconhecida: " + std::string(col));
+}
+
+bool Row::is_null(std::string_view col) const { return std::holds_alternative<std::nullptr_t>(at(col)); }
+
+int64_t Row::i64(std::string_view col) const { return opt_i64(col).value_or(0); }
+
+std::optional<int64_t> Row::opt_i64(std::string_view col) const {
+  const Value& v = at(col);
+  if (auto p = std::get_if<int64_t>(&v)) return *p;
+  if (auto p = std::get_if<double>(&v)) return static_cast<int64_t>(*p);
+  if (auto p = std::get_if<std::string>(&v)) {
+    int64_t out = 0;
+    auto [ptr, ec] = std::from_chars(p->data(), p->data() + p->size(), out);
+    if (ec == std::errc()) return out;
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+double Row::f64(std::string_view col) const {
+  const Value& v = at(col);
+  if (auto p = std::get_if<double>(&v)) return *p;
+  if (auto p = std::get_if<int64_t>(&v)) return static_cast<double>(*p);
+  if (auto p = std::get_if<std::string>(&v)) {
+    try { return std::stod(*p); } catch (...) { return 0; }
+  }
+  return 0;
+}
+
+std::string Row::str(std::string_view col) const { return opt_str(col).value_or(std::string()); }
+
+std::optional<std::string> Row::opt_str(std::string_view col) const {
+  const Value& v = at(col);
+  if (auto p = std::get_if<std::string>(&v)) return *p;
+  if (auto p = std::get_if<int64_t>(&v)) return std::to_string(*p);
+  if (auto p = std::get_if<double>(&v)) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", *p);
+    return std::string(buf);
+  }
+  return std::nullopt;
+}
+
+std::optional<Row> Db::one(std::string_view sql, const Params& params) {
+  Rows rows = query(sql, params);
+  if (rows.empty()) return std::nullopt;
+  return std::move(rows.front());
+}
+
+int64_t Db::scalar_i64(std::string_view sql, const Params& params) {
+  Rows rows = query(sql, params);
+  if (rows.empty() || rows.front().size() == 0) return 0;
+  const Value& v = rows.front().at(size_t{0});
+  if (auto p = std::get_if<int64_t>(&v)) return *p;
+  if (auto p = std::get_if<double>(&v)) return static_cast<int64_t>(*p);
+  if (auto p = std::get_if<std::string>(&v)) {
+    int64_t out = 0;
+    std::from_chars(p->data(), p->data() + p->size(), out);
+    return out;
+  }
+  return 0;
+}
+
+Pool::Lease::~Lease() {
+  if (pool_ && db_) {
+    // A connection must never go back to the pool inside a transaction left open by a throw.
+    if (db_->in_transaction()) {
+      try { db_->rollback(); } catch (...) {}
+    }
+    pool_->give_back(std::move(db_));
+  }
+}
+
+namespace {
+class FixedPool : public Pool {
+public:
+  FixedPool(std::function<std::unique_ptr<Db>()> factory, size_t size, Dialect dialect)
+      : dialect_(dialect) {
+    for (size_t i = 0; i < size; ++i) free_.push_back(factory());
+  }
+  Lease lease() override {
+    std::unique_lock lock(mu_);
+    cv_.wait(lock, [&] { return !free_.empty(); });
+    auto db = std::move(free_.front());
+    free_.pop_front();
+    return Lease(this, std::move(db));
+  }
+  Dialect dialect() const override { return dialect_; }
+  void give_back(std::unique_ptr<Db> db) override {
+    {
+      std::lock_guard lock(mu_);
+      free_.push_back(std::move(db));
+    }
+    cv_.notify_one();
+  }
+private:
+  Dialect dialect_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<std::unique_ptr<Db>> free_;
+};
+}  // namespace
+
+std::unique_ptr<Pool> open_pool(const std::string& url, size_t size) {
+  if (size == 0) size = 1;
+  if (url.rfind("sqlite:", 0) == 0) {
+    std::string path = url.substr(7);
+    if (path.empty()) throw DbError("caminho do banco SQLite vazio");
+    // An in-memory database exists per connection: a pool of one keeps a single database.
+    if (path == ":memory:") size = 1;
+    return std::make_unique<FixedPool>([path] { return open_sqlite(path); }, size, Dialect::Sqlite);
+  }
+  if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0 ||
+      url.find("dbname=") != std::string::npos || url.find("host=") != std::string::npos) {
+    return std::make_unique<FixedPool>([url] { return open_postgres(url); }, size, Dialect::Postgres);
+  }
+  throw DbError("endereço de banco não reconhecido (use sqlite:CAMINHO ou postgresql://...)");
+}
+
+std::string to_dollar_placeholders(std::string_view sql) {
+  std::string out;
+  out.reserve(sql.size() + 16);
+  int n = 0;
+  for (size_t i = 0; i < sql.size(); ++i) {
+    char c = sql[i];
+    if (c == '\'' || c == '"') {
+      size_t j = i + 1;
+      while (j < sql.size()) {
+        if (sql[j] == c) {
+          if (j + 1 < sql.size() && sql[j + 1] == c) { j += 2; continue; }
+          break;
+        }
+        ++j;
+      }
+      out.append(sql.substr(i, j - i + 1));
+      i = j;
+    } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+      size_t j = sql.find('\n', i);
+      if (j == std::string_view::npos) j = sql.size() - 1;
+      out.append(sql.substr(i, j - i + 1));
+      i = j;
+    } else if (c == '?') {
+      out += '$';
+      out += std::to_string(++n);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace tw::store

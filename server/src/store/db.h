@@ -1,0 +1,135 @@
+// Storage interface shared by the SQLite and PostgreSQL back ends.
+//
+// One SQL dialect for both: `?` placeholders (rewritten to $n for PostgreSQL), lower-case
+// snake_case identifiers, TEXT timestamps in UTC ISO 8601, 'Y'/'N' or 0/1 instead of BOOLEAN,
+// BIGINT integers, INSERT ... RETURNING, INSERT ... ON CONFLICT ... DO UPDATE.
+// Every statement is prepared and cached per connection; values are always bound.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace tw::store {
+
+using Value = std::variant<std::nullptr_t, int64_t, double, std::string>;
+using Params = std::vector<Value>;
+
+enum class Dialect { Sqlite, Postgres };
+
+// Thrown for any database failure. `unique_violation` lets handlers answer 409 instead of 500.
+class DbError : public std::runtime_error {
+public:
+  DbError(const std::string& msg, bool unique_violation = false, bool fk_violation = false)
+      : std::runtime_error(msg), unique_violation(unique_violation), fk_violation(fk_violation) {}
+  bool unique_violation;
+  bool fk_violation;
+};
+
+// One result row. Column lookup ignores ASCII case (PostgreSQL folds unquoted aliases).
+class Row {
+public:
+  Row(std::shared_ptr<const std::vector<std::string>> cols, std::vector<Value> vals)
+      : cols_(std::move(cols)), vals_(std::move(vals)) {}
+
+  const Value& at(std::string_view col) const;  // throws std::out_of_range for an unknown column
+  const Value& at(size_t i) const { return vals_.at(i); }
+  size_t size() const { return vals_.size(); }
+
+  bool is_null(std::string_view col) const;
+  int64_t i64(std::string_view col) const;         // null -> 0; text parsed; real truncated
+  double f64(std::string_view col) const;          // null -> 0
+  std::string str(std::string_view col) const;     // null -> ""; numbers formatted
+  std::optional<int64_t> opt_i64(std::string_view col) const;
+  std::optional<std::string> opt_str(std::string_view col) const;
+
+private:
+  std::shared_ptr<const std::vector<std::string>> cols_;
+  std::vector<Value> vals_;
+};
+using Rows = std::vector<Row>;
+
+class Db {
+public:
+  virtual ~Db() = default;
+  virtual Dialect dialect() const = 0;
+
+  // Runs one statement and returns its rows (SELECT, or anything with RETURNING).
+  virtual Rows query(std::string_view sql, const Params& params = {}) = 0;
+  // Runs one statement and returns the number of rows it changed.
+  virtual int64_t exec(std::string_view sql, const Params& params = {}) = 0;
+  // Several statements without parameters (migrations only).
+  virtual void exec_script(std::string_view sql) = 0;
+
+  // SQLite takes the write lock at BEGIN (BEGIN IMMEDIATE) so two writers never deadlock on
+  // upgrade; PostgreSQL uses READ COMMITTED and row locks (UPDATE ... RETURNING, FOR UPDATE).
+  virtual void begin() = 0;
+  virtual void commit() = 0;
+  virtual void rollback() = 0;
+  virtual bool in_transaction() const = 0;
+
+  std::optional<Row> one(std::string_view sql, const Params& params = {});
+  int64_t scalar_i64(std::string_view sql, const Params& params = {});  // first column of first row, 0 when none
+
+  // Runs fn inside a transaction: commit on return, rollback on exception (rethrown).
+  // Nested calls join the outer transaction.
+  template <class F>
+  auto transaction(F&& fn) -> decltype(fn()) {
+    if (in_transaction()) return fn();
+    begin();
+    try {
+      if constexpr (std::is_void_v<decltype(fn())>) {
+        fn();
+        commit();
+      } else {
+        auto result = fn();
+        commit();
+        return result;
+      }
+    } catch (...) {
+      try { rollback(); } catch (...) {}
+      throw;
+    }
+  }
+};
+
+// Fixed-size pool of connections; lease() blocks until one is free.
+class Pool {
+public:
+  class Lease {
+  public:
+    Lease(Pool* pool, std::unique_ptr<Db> db) : pool_(pool), db_(std::move(db)) {}
+    Lease(Lease&&) noexcept = default;
+    Lease& operator=(Lease&&) noexcept = default;
+    ~Lease();
+    Db& operator*() const { return *db_; }
+    Db* operator->() const { return db_.get(); }
+  private:
+    Pool* pool_;
+    std::unique_ptr<Db> db_;
+  };
+
+  virtual ~Pool() = default;
+  virtual Lease lease() = 0;
+  virtual Dialect dialect() const = 0;
+  virtual void give_back(std::unique_ptr<Db> db) = 0;
+};
+
+// url: "sqlite:/path/file.db" (or "sqlite::memory:" for tests) or "postgresql://..." /
+// "postgres://..." / a libpq "host=... dbname=..." string. Throws DbError.
+std::unique_ptr<Pool> open_pool(const std::string& url, size_t size);
+
+// Internal factories used by open_pool.
+std::unique_ptr<Db> open_sqlite(const std::string& path);
+std::unique_ptr<Db> open_postgres(const std::string& conninfo);
+
+// Rewrites `?` placeholders to $1..$n, leaving quoted text, identifiers and comments alone.
+std::string to_dollar_placeholders(std::string_view sql);
+
+}  // namespace tw::store
