@@ -106,7 +106,7 @@ export function buildUi(apiUrl) {
   execFileSync('npx', ['vite', 'build', '--logLevel', 'warn', '--outDir', outDir, '--emptyOutDir'], {
     cwd: join(ROOT, 'ui'),
     stdio: 'inherit',
-    env: { ...process.env, VITE_TIDEWELL_ENV: 'development', VITE_TIDEWELL_API_URL: apiUrl },
+    env: { ...process.env, VITE_TIDEWELL_ENV: 'development', VITE_TIDEWELL_API_URL: apiUrl, TIDEWELL_E2E_TRANSPORT_ENTRY: '1' },
   });
   return outDir;
 }

@@ -15,6 +15,9 @@ try {
     const page = context.pages()[0] ?? (await context.newPage());
     await page.goto(ui);
     await page.getByRole('heading', { name: 'Bem-vindo de volta' }).waitFor();
+    await page.screenshot({ path: join(OUT, `login-static-${scheme}.png`) });
+    // The same form once the script drives it (it replaces the markup painted before it).
+    await page.locator('#codigoEmpresa:not([data-prerendered] *)').waitFor();
     await page.screenshot({ path: join(OUT, `login-${scheme}.png`) });
     await page.getByLabel('Código da Empresa').fill(ADMIN.company);
     await page.getByLabel('Usuário').fill(ADMIN.user);

@@ -78,6 +78,49 @@ await test('a reload keeps the session without a login call', async () => {
   assert.ok(!apiCalls.some((p) => p.endsWith('/login') || p.endsWith('/validate')), `calls: ${apiCalls.join(', ')}`);
 });
 
+await test('the form painted before the script runs takes typing and an early Enter; a restored session never shows it', async () => {
+  const ctx = await launchContext();
+  const p = ctx.pages()[0] ?? (await ctx.newPage());
+  p.setDefaultTimeout(10000);
+  let release;
+  let held = new Promise((r) => (release = r));
+  await p.route(/\/assets\/index-[^/]+\.js$/, async (route) => {
+    await held;
+    await route.continue();
+  });
+  const logins = [];
+  p.on('request', (r) => {
+    if (r.url().endsWith('/api/Auth/v1/login')) logins.push(r.postDataJSON());
+  });
+  try {
+    await p.goto(ui, { waitUntil: 'commit' });
+    await p.locator('[data-prerendered] #codigoEmpresa:focus').waitFor();
+    await p.keyboard.type('demo');
+    await p.keyboard.press('Tab');
+    await p.keyboard.type(ADMIN.user);
+    await p.keyboard.press('Tab');
+    await p.keyboard.type(ADMIN.password);
+    await p.keyboard.press('Enter');
+    await p.locator('[data-prerendered][data-submitted]').waitFor();
+    assert.equal(new URL(p.url()).search, '', 'the static form must not be sent by the browser');
+    assert.equal(logins.length, 0);
+    release();
+    await p.getByTestId('page-title').waitFor();
+    assert.deepEqual(logins, [{ username: ADMIN.user, password: ADMIN.password, codigoEmpresa: ADMIN.company }]);
+
+    held = new Promise((r) => (release = r));
+    // The held entry script is only preloaded, so the document finishes parsing without it.
+    await p.reload({ waitUntil: 'domcontentloaded' });
+    assert.equal(await p.locator('[data-prerendered]').count(), 0);
+    assert.equal(await p.getByRole('heading', { name: 'Bem-vindo de volta' }).count(), 0);
+    release();
+    await p.getByTestId('page-title').waitFor();
+  } finally {
+    release();
+    await ctx.close();
+  }
+});
+
 await test('Ctrl+1..9 and Ctrl+Tab navigate', async () => {
   const labels = await page.locator('nav[aria-label="Menu principal"] li button').allTextContents();
   const names = labels.map((l) => l.replace(/Ctrl \d$/, '').trim());
@@ -137,6 +180,7 @@ await test('an expired session (server restarted with sessions cleared) logs out
   const chunk = readdirSync(join(dist, 'assets')).find((f) => /^httpClient-.*\.js$/.test(f));
   assert.ok(chunk, 'httpClient chunk');
   const nav = page.waitForEvent('framenavigated');
+  nav.catch(() => {});
   const outcome = await page.evaluate(async (src) => {
     const mod = await import(src);
     try {

@@ -1,11 +1,72 @@
 import { defineConfig } from 'vitest/config';
+import type { Plugin } from 'vite';
+import { fileURLToPath } from 'node:url';
+import { readFileSync } from 'node:fs';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
+
+const UI_ROOT = fileURLToPath(new URL('.', import.meta.url));
+
+/** The style sheet's rules for just the classes used in the given markup, minified. */
+async function criticalCss(markup: string): Promise<string> {
+  const { compile, optimize } = await import('@tailwindcss/node');
+  const source = readFileSync(new URL('src/index.css', import.meta.url), 'utf8');
+  const compiler = await compile(source, { base: fileURLToPath(new URL('src', import.meta.url)), onDependency: () => {} });
+  const classes = new Set<string>();
+  for (const [, list] of markup.matchAll(/class="([^"]*)"/g)) for (const c of list.split(/\s+/)) if (c) classes.add(c);
+  return optimize(compiler.build([...classes]), { minify: true }).code.replace(/<\/style/gi, '<\\/style');
+}
+
+// Writes the login form, rendered by its own component, into the built index.html: the form is
+// painted and takes typing before the entry script has loaded and run.
+function prerenderLogin(): Plugin {
+  return {
+    name: 'tidewell-prerender-login',
+    apply: 'build',
+    transformIndexHtml: {
+      order: 'post',
+      async handler(html) {
+        const { createServer } = await import('vite');
+        const server = await createServer({
+          root: UI_ROOT,
+          configFile: false,
+          mode: 'production',
+          logLevel: 'error',
+          appType: 'custom',
+          plugins: [react()],
+          server: { middlewareMode: true, hmr: false, ws: false, watch: null },
+        });
+        try {
+          const mod = await server.ssrLoadModule('/src/prerender.tsx');
+          const markup = (mod.renderLoginMarkup as () => string)();
+          const slot = '<div id="root"></div>';
+          if (!html.includes(slot)) throw new Error('index.html has no empty #root to fill');
+          // The entry is started by the page's inline script once the static form has been
+          // painted: preloading it would have its compile hold up that paint.
+          const entry = /<script type="module" crossorigin src="([^"]+)"><\/script>/;
+          if (!entry.test(html)) throw new Error('entry script tag not found in index.html');
+          // Only the rules the static form uses block the first paint, inlined; the whole style
+          // sheet is fetched alongside and applied before the entry runs.
+          const sheet = /<link rel="stylesheet" crossorigin href="([^"]+)">/;
+          if (!sheet.test(html)) throw new Error('style sheet link not found in index.html');
+          const critical = await criticalCss(markup);
+          return html
+            .replace(entry, '<meta name="tidewell-entry" content="$1">')
+            .replace(/\s*<link rel="modulepreload"[^>]*>/g, '')
+            .replace(sheet, () => `<style>${critical}</style>\n    <link rel="preload" as="style" crossorigin href="${sheet.exec(html)![1]}" data-styles>`)
+            .replace(slot, `<div id="root">${markup}</div>`);
+        } finally {
+          await server.close();
+        }
+      },
+    },
+  };
+}
 
 // Chunk names follow the module names (screens, dialogs and services are loaded with dynamic
 // imports; shared modules such as httpClient, common and CustomSelect split out by themselves).
 export default defineConfig({
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), prerenderLogin()],
   base: '/',
   build: {
     outDir: 'dist',
@@ -13,6 +74,14 @@ export default defineConfig({
     sourcemap: false,
     assetsInlineLimit: 0,
     rollupOptions: {
+      // The end-to-end build also emits the transport as an entry with its export names kept, so
+      // a test can drive a call through the very module instance the running app uses.
+      ...(process.env.TIDEWELL_E2E_TRANSPORT_ENTRY
+        ? {
+            input: { index: fileURLToPath(new URL('index.html', import.meta.url)), httpClient: fileURLToPath(new URL('src/core/httpClient.ts', import.meta.url)) },
+            preserveEntrySignatures: 'exports-only' as const,
+          }
+        : {}),
       output: {
         entryFileNames: 'assets/[name]-[hash:8].js',
         chunkFileNames: 'assets/[name]-[hash:8].js',

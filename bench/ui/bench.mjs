@@ -9,10 +9,10 @@ import { ROOT, freePort, killAll, serveUi } from '../../e2e/lib.mjs';
 
 const require = createRequire(join(ROOT, 'e2e', 'package.json'));
 const { chromium } = require('playwright-core');
-const RUNS = Number(process.env.BENCH_RUNS || 9);
-const dist = join(ROOT, 'ui', 'dist');
+const RUNS = Number(process.env.BENCH_RUNS || 15);
+const dist = process.env.BENCH_UI_DIST || join(ROOT, 'ui', 'dist');
 const html = readFileSync(join(dist, 'index.html'), 'utf8');
-const entry = /<script[^>]+src="\/?(assets\/index-[^"]+\.js)"/.exec(html)?.[1];
+const entry = /(?:src|href|content)="\/?(assets\/index-[^"]+\.js)"/.exec(html)?.[1];
 if (!entry) throw new Error('entry chunk not found in ui/dist/index.html');
 const br = (buf) => brotliCompressSync(buf, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
 const entryBytes = readFileSync(join(dist, entry));
@@ -31,18 +31,23 @@ const browser = await chromium.launch({
   args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
 });
 
-async function timeToInput(path) {
+// The first animation frame at which the company field can take typing, and (live = true) the
+// first at which it belongs to the running script rather than to the static markup painted before
+// it. Watched from inside the page from its first moment, so the driver's round trips don't count.
+async function timeToInput(path, live = false) {
   const context = await browser.newContext();
   const page = await context.newPage();
-  await page.goto(url + path, { waitUntil: 'commit' });
-  const handle = await page.waitForFunction(
-    () => {
+  await page.addInitScript((live) => {
+    const check = () => {
       const el = document.getElementById('codigoEmpresa');
-      return el && !el.disabled && el.getBoundingClientRect().width > 0 ? performance.now() : false;
-    },
-    null,
-    { polling: 'raf', timeout: 20000 },
-  );
+      const ok = el && !el.disabled && el.getBoundingClientRect().width > 0 && !(live && el.closest('[data-prerendered]'));
+      if (ok) window.__formReady = performance.now();
+      else requestAnimationFrame(check);
+    };
+    requestAnimationFrame(check);
+  }, live);
+  await page.goto(url + path, { waitUntil: 'commit' });
+  const handle = await page.waitForFunction(() => window.__formReady, null, { timeout: 20000 });
   const ms = await handle.jsonValue();
   await context.close();
   return ms;
@@ -57,9 +62,11 @@ await timeToInput('/blank.html');
 await timeToInput('/');
 const blank = [];
 const login = [];
+const live = [];
 for (let i = 0; i < RUNS; i++) {
   blank.push(await timeToInput('/blank.html'));
   login.push(await timeToInput('/'));
+  live.push(await timeToInput('/', true));
 }
 await browser.close();
 killAll();
@@ -69,4 +76,6 @@ const mb = median(blank);
 const ml = median(login);
 console.log(`entry chunk ${entry}: ${kb(entryBytes.length)} KiB raw, ${kb(entryBr)} KiB brotli-11 (goal <= 150 KiB: ${(entryBr / (150 * 1024)).toFixed(2)}x of budget); style sheet ${kb(cssBr)} KiB brotli`);
 console.log(`login form interactive: median ${ml.toFixed(1)} ms vs blank page ${mb.toFixed(1)} ms over ${RUNS} runs -> ${(ml / mb).toFixed(2)}x (goal <= 1.5x)`);
-writeFileSync(join(ROOT, 'bench', 'out', 'ui.txt'), `entry_brotli_bytes ${entryBr}\nlogin_ms ${ml.toFixed(1)}\nblank_ms ${mb.toFixed(1)}\nratio ${(ml / mb).toFixed(3)}\n`);
+const mv = median(live);
+console.log(`login form driven by the script: median ${mv.toFixed(1)} ms -> ${(mv / mb).toFixed(2)}x of the blank page`);
+writeFileSync(join(ROOT, 'bench', 'out', 'ui.txt'), `entry_brotli_bytes ${entryBr}\nlogin_ms ${ml.toFixed(1)}\nlive_login_ms ${mv.toFixed(1)}\nblank_ms ${mb.toFixed(1)}\nratio ${(ml / mb).toFixed(3)}\nlive_ratio ${(mv / mb).toFixed(3)}\n`);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # UI benchmark: entry chunk size after Brotli and time to an interactive login form vs a blank page.
+# Builds the UI afresh into bench/out/ui-dist, so the figures are those of the current source.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 mkdir -p bench/out
-[ -f ui/dist/index.html ] || (cd ui && VITE_TIDEWELL_ENV=development npm run build >/dev/null)
+(cd ui && npx vite build --logLevel warn --outDir ../bench/out/ui-dist --emptyOutDir >/dev/null)
 [ -d e2e/node_modules/playwright-core ] || (cd e2e && npm ci --no-audit --no-fund >/dev/null)
-node bench/ui/bench.mjs
+BENCH_UI_DIST="$PWD/bench/out/ui-dist" node bench/ui/bench.mjs

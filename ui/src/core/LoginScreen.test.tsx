@@ -3,6 +3,7 @@ import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { LoginScreen, validateLogin } from './LoginScreen';
 import { useAuthStore } from './authStore';
+import { resetStaticLogin } from './staticLogin';
 
 describe('login validation', () => {
   it.each([
@@ -42,5 +43,38 @@ describe('login screen', () => {
     rerender(<LoginScreen />);
     expect(screen.getByRole('button', { name: /Entrando/ })).toBeDisabled();
     expect(screen.getByLabelText('Senha')).toBeDisabled();
+  });
+
+  it('takes over the static form: values, focused field with its caret, an early Enter; once only', async () => {
+    const login = vi.fn(async () => ({ success: true }));
+    useAuthStore.setState({ login, isLoading: false, error: null });
+    const page = document.createElement('div');
+    page.setAttribute('data-prerendered', '');
+    page.innerHTML = '<form><input id="codigoEmpresa" value="demo"><input id="username" value="ana"><input id="password" value="s3cret"></form>';
+    document.body.append(page);
+    const user = page.querySelector<HTMLInputElement>('#username')!;
+    user.focus();
+    user.setSelectionRange(1, 2);
+
+    resetStaticLogin();
+    const first = render(<LoginScreen />);
+    page.remove();
+    expect(screen.getByLabelText('Código da Empresa')).toHaveValue('DEMO');
+    expect(screen.getByLabelText('Usuário')).toHaveFocus();
+    expect(screen.getByLabelText<HTMLInputElement>('Usuário').selectionStart).toBe(1);
+    expect(login).not.toHaveBeenCalled();
+    first.unmount();
+
+    page.setAttribute('data-submitted', '');
+    document.body.append(page);
+    resetStaticLogin();
+    const second = render(<LoginScreen />);
+    page.remove();
+    await vi.waitFor(() => expect(login).toHaveBeenCalledWith({ username: 'ana', password: 's3cret', codigoEmpresa: 'DEMO' }));
+    second.unmount();
+
+    // A login screen shown later (after a logout) starts empty.
+    render(<LoginScreen />);
+    expect(screen.getByLabelText('Usuário')).toHaveValue('');
   });
 });

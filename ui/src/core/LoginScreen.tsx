@@ -1,10 +1,11 @@
-import { useState, type FormEvent, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import { AlertCircle, BarChart3, ClipboardList, Eye, EyeOff, LoaderCircle } from 'lucide-react';
 import { useAuthStore } from './authStore';
 import { APP_ICON, PRODUCT_NAME } from './brand';
 import { ThemeToggle } from '../frame/ThemeToggle';
+import { takeStaticLogin, type LoginField } from './staticLogin';
 
-type Field = 'codigoEmpresa' | 'username' | 'password';
+type Field = LoginField;
 type FieldErrors = Partial<Record<Field, string>>;
 
 export function validateLogin(values: Record<Field, string>): FieldErrors {
@@ -72,9 +73,26 @@ export function LoginScreen() {
   const isLoading = useAuthStore((s) => s.isLoading);
   const error = useAuthStore((s) => s.error);
   const clearError = useAuthStore((s) => s.clearError);
-  const [values, setValues] = useState<Record<Field, string>>({ codigoEmpresa: '', username: '', password: '' });
+  const [handoff] = useState(takeStaticLogin);
+  const [values, setValues] = useState<Record<Field, string>>(() =>
+    handoff
+      ? { ...handoff.values, codigoEmpresa: handoff.values.codigoEmpresa.toUpperCase() }
+      : { codigoEmpresa: '', username: '', password: '' },
+  );
+  const formRef = useRef<HTMLFormElement>(null);
   const [errors, setErrors] = useState<FieldErrors>({});
   const [showPassword, setShowPassword] = useState(false);
+
+  useEffect(() => {
+    if (!handoff || handoff.applied) return;
+    handoff.applied = true;
+    if (handoff.focus) {
+      const el = formRef.current?.elements.namedItem(handoff.focus) as HTMLInputElement | null;
+      el?.focus();
+      if (el && handoff.selection) el.setSelectionRange(...handoff.selection);
+    }
+    if (handoff.submit) formRef.current?.requestSubmit();
+  }, [handoff]);
 
   const change = (field: Field, value: string) => {
     setValues((v) => ({ ...v, [field]: field === 'codigoEmpresa' ? value.toUpperCase() : value }));
@@ -144,7 +162,7 @@ export function LoginScreen() {
               <h2 className="text-3xl font-bold tracking-tight">Bem-vindo de volta</h2>
               <p className="text-sm text-muted-foreground">Digite suas credenciais para acessar o sistema</p>
             </div>
-            <form onSubmit={submit} noValidate className="space-y-4" aria-busy={isLoading}>
+            <form ref={formRef} onSubmit={submit} noValidate className="space-y-4" aria-busy={isLoading}>
               <fieldset disabled={isLoading} className="space-y-4">
                 <InputField
                   id="codigoEmpresa"

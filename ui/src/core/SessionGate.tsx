@@ -24,6 +24,16 @@ function Denied({ text }: { text: string }) {
   );
 }
 
+export function SessionLoading() {
+  return (
+    <div className="flex min-h-screen flex-col items-center justify-center gap-3 bg-background text-foreground">
+      <LoaderCircle className="h-10 w-10 animate-spin text-primary" />
+      <p className="text-lg font-semibold">Carregando Tidewell</p>
+      <p className="text-sm text-muted-foreground">Verificando suas credenciais...</p>
+    </div>
+  );
+}
+
 export function SessionGate({ children, module, page, controller, fallback }: Props) {
   const session = useSession();
   const isAuthenticated = useAuthStore((s) => s.isAuthenticated);
@@ -36,15 +46,7 @@ export function SessionGate({ children, module, page, controller, fallback }: Pr
   }, [isAuthenticated, isLoading]); // eslint-disable-line react-hooks/exhaustive-deps
 
   if (!isAuthenticated) return <LoginScreen />;
-  if (isLoading) {
-    return (
-      <div className="flex min-h-screen flex-col items-center justify-center gap-3 bg-background text-foreground">
-        <LoaderCircle className="h-10 w-10 animate-spin text-primary" />
-        <p className="text-lg font-semibold">Carregando Tidewell</p>
-        <p className="text-sm text-muted-foreground">Verificando suas credenciais...</p>
-      </div>
-    );
-  }
+  if (isLoading) return <SessionLoading />;
   if (module && !session.canAccessModule(module))
     return <>{fallback ?? <Denied text="Você não tem permissão para acessar este módulo." />}</>;
   if (module && page && !session.hasPermission(module, page))

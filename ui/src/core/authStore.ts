@@ -2,7 +2,6 @@ import { create } from 'zustand';
 import { createJSONStorage, devtools, persist } from 'zustand/middleware';
 import { authService } from './authService';
 import { GRANT_FLAGS, normalizeName, pageKey } from './normalize';
-import { queryClient } from './queryClient';
 import { clearClientCaches } from './cacheRegistry';
 import { useNotificationStore } from '../frame/notificationStore';
 import type { LoginCredentials, ModuloAcesso, UsuarioSessao } from '../types/auth';
@@ -86,7 +85,7 @@ export const useAuthStore = create<AuthState>()(
           } catch (err) {
             console.error('Erro no logout:', err);
           }
-          queryClient.clear();
+          // The query cache registers itself here once the frame has loaded it.
           clearClientCaches();
           useNotificationStore.getState().clearAll();
           sessionGeneration++;

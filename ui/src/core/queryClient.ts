@@ -1,4 +1,5 @@
 import { QueryClient } from '@tanstack/react-query';
+import { registerCacheClearer } from './cacheRegistry';
 
 export const QUERY_DEFAULTS = {
   staleTime: 120_000,
@@ -20,3 +21,5 @@ export function createQueryClient(): QueryClient {
 }
 
 export const queryClient = createQueryClient();
+// Loaded only after sign-in, with the frame; emptied with every other client cache at logout.
+registerCacheClearer(() => queryClient.clear());

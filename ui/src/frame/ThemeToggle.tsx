@@ -19,7 +19,9 @@ export function ThemeToggle({ titles = { dark: 'Mudar para modo claro', light: '
       data-testid="theme-toggle"
       className={`inline-flex h-9 w-9 items-center justify-center rounded-lg text-muted-foreground transition-colors hover:bg-accent hover:text-accent-foreground ${className}`}
     >
-      {isDark ? <Sun className="h-5 w-5" /> : <Moon className="h-5 w-5" />}
+      {/* Picked by the page's theme class, so the markup painted before the script runs is right too. */}
+      <Sun className="hidden h-5 w-5 dark:block" aria-hidden="true" />
+      <Moon className="h-5 w-5 dark:hidden" aria-hidden="true" />
     </button>
   );
 }

@@ -9,10 +9,12 @@ function initialDark(): boolean {
   } catch {
     /* storage unavailable: fall back to the system preference */
   }
-  return typeof window.matchMedia === 'function' && window.matchMedia('(prefers-color-scheme: dark)').matches;
+  return typeof window !== 'undefined' && typeof window.matchMedia === 'function' && window.matchMedia('(prefers-color-scheme: dark)').matches;
 }
 
 function apply(isDark: boolean): void {
+  // Absent when the login form is rendered to static markup at build time.
+  if (typeof document === 'undefined') return;
   document.documentElement.classList.toggle('dark', isDark);
   document.documentElement.style.colorScheme = isDark ? 'dark' : 'light';
   try {
