@@ -116,8 +116,8 @@ export function LoginScreen() {
   return (
     <div className="flex min-h-screen bg-background text-foreground">
       <aside className="relative hidden w-3/5 flex-col justify-between overflow-hidden bg-gradient-to-br from-[hsl(222_47%_28%)] via-[hsl(222_47%_35%)] to-[hsl(210_60%_45%)] p-12 text-white lg:flex">
-        <div className="pointer-events-none absolute -right-24 -top-24 h-96 w-96 rounded-full bg-white/10 blur-2xl" />
-        <div className="pointer-events-none absolute -bottom-32 -left-16 h-96 w-96 rounded-full bg-sky-300/20 blur-3xl" />
+        <div className="pointer-events-none absolute -right-24 -top-24 h-96 w-96 rounded-full bg-[radial-gradient(circle,rgba(255,255,255,0.12),transparent_70%)]" />
+        <div className="pointer-events-none absolute -bottom-32 -left-16 h-96 w-96 rounded-full bg-[radial-gradient(circle,rgba(125,211,252,0.22),transparent_70%)]" />
         <div className="relative flex items-center gap-3">
           <img src={APP_ICON} alt="" className="h-11 w-11 rounded-xl bg-white/10 p-1" />
           <span className="text-2xl font-bold tracking-tight">{PRODUCT_NAME}</span>
@@ -133,7 +133,7 @@ export function LoginScreen() {
               { icon: ClipboardList, title: 'Pedidos', text: 'Controle total' },
               { icon: BarChart3, title: 'Financeiro', text: 'Visão clara' },
             ].map(({ icon: Icon, title, text }) => (
-              <div key={title} className="flex items-center gap-3 rounded-xl bg-white/10 p-4 backdrop-blur-sm">
+              <div key={title} className="flex items-center gap-3 rounded-xl bg-white/10 p-4">
                 <Icon className="h-6 w-6 shrink-0" />
                 <div>
                   <p className="font-semibold">{title}</p>

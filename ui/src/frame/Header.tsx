@@ -11,7 +11,7 @@ export function Header({ title, collapsed, onOpenMenu }: { title: string; collap
 
   return (
     <header
-      className={`fixed right-0 top-0 z-20 flex h-[72px] items-center justify-between border-b bg-card/95 px-4 backdrop-blur transition-all duration-200 sm:px-6 left-0 ${
+      className={`fixed right-0 top-0 z-20 flex h-[72px] items-center justify-between border-b bg-card px-4 transition-all duration-200 sm:px-6 left-0 ${
         collapsed ? 'lg:left-20' : 'lg:left-64'
       }`}
     >
