@@ -194,6 +194,9 @@ void excluir(Ctx& c) {
         if (!r) http::not_found("Cliente não encontrado.");
         if (db.one("SELECT 1 AS x FROM pedidos WHERE empresa_id = ? AND cod_cliente = ? LIMIT 1", {c.empresa_id, cod}))
             http::conflict("Este cliente possui pedidos e não pode ser excluído. Para ocultá-lo, marque-o como Inativo.");
+        if (db.one("SELECT 1 AS x FROM pagamento_transacoes WHERE empresa_id = ? AND cod_cliente = ? LIMIT 1", {c.empresa_id, cod}))
+            http::conflict("Este cliente possui pagamentos registrados e não pode ser excluído. "
+                           "Para ocultá-lo, marque-o como Inativo.");
         if (r->i64("creditos_cents") > 0)
             http::conflict("Este cliente possui saldo de créditos (" + domain::format_brl(r->i64("creditos_cents")) +
                            ") e não pode ser excluído. Para ocultá-lo, marque-o como Inativo.");

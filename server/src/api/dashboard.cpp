@@ -23,8 +23,8 @@ void resumo(Ctx& c) {
     auto& db = c.db();
     int64_t e = c.empresa_id;
 
-    int64_t andamento = db.scalar_i64("SELECT COUNT(*) FROM pedidos WHERE empresa_id = ? AND flg_situacao_pedido = 'E' "
-                                      "AND is_active = 'Y'", {e});
+    int64_t andamento = db.scalar_i64("SELECT COALESCE(SUM(total), 0) FROM pedido_contagens WHERE empresa_id = ? "
+                                      "AND flg_situacao_pedido = 'E'", {e});
     // Order payments approved in the month (balance top-ups carry no order and are prepayments),
     // less the refunds made in the month.
     int64_t aprovados = db.scalar_i64(

@@ -73,19 +73,22 @@ void listar(Ctx& c) {
     auto q = http::parse_list_query(c, ordem);
     std::string where = " WHERE empresa_id = ? AND is_active = 'Y'";
     Params p{c.empresa_id};
+    bool so_status = true;  // no filter but the status: the kept counts give the total
     auto filtro_codigo = [&](const char* chave, const char* coluna, Conjunto conjunto) {
         auto v = http::trim(c.query(chave));
         if (v.empty()) return;
         if (!pedido::valido(conjunto, v)) http::bad_request("Filtro " + std::string(chave) + " inválido: " + v + ".");
         where += std::string(" AND ") + coluna + " = ?";
         p.push_back(v);
+        if (conjunto != Conjunto::SituacaoPedido) so_status = false;
     };
     filtro_codigo("flgSituacaoPedido", "flg_situacao_pedido", Conjunto::SituacaoPedido);
     filtro_codigo("flgSituacaoPagamento", "flg_situacao_pagamento", Conjunto::SituacaoPagamento);
     filtro_codigo("flgFormaEntrega", "flg_forma_entrega", Conjunto::FormaEntrega);
-    if (auto rol = inteiro_query(c, "rol", "ROL")) { where += " AND rol = ?"; p.push_back(*rol); }
-    if (auto cli = inteiro_query(c, "codCliente", "Cliente")) { where += " AND cod_cliente = ?"; p.push_back(*cli); }
+    if (auto rol = inteiro_query(c, "rol", "ROL")) { where += " AND rol = ?"; p.push_back(*rol); so_status = false; }
+    if (auto cli = inteiro_query(c, "codCliente", "Cliente")) { where += " AND cod_cliente = ?"; p.push_back(*cli); so_status = false; }
     if (!q.filter.empty()) {
+        so_status = false;
         // ROL, customer name or the label of the order status.
         where += " AND (LOWER(nome_cliente) LIKE ? ESCAPE '\\'";
         p.push_back(http::like_contains(q.filter));
@@ -102,7 +105,16 @@ void listar(Ctx& c) {
         where += ")";
     }
     auto& db = c.db();
-    int64_t total = db.scalar_i64("SELECT COUNT(*) FROM pedidos" + where, p);
+    int64_t total = 0;
+    if (so_status) {
+        auto status = http::trim(c.query("flgSituacaoPedido"));
+        total = status.empty()
+                    ? db.scalar_i64("SELECT COALESCE(SUM(total), 0) FROM pedido_contagens WHERE empresa_id = ?", {c.empresa_id})
+                    : db.scalar_i64("SELECT COALESCE(SUM(total), 0) FROM pedido_contagens WHERE empresa_id = ? "
+                                    "AND flg_situacao_pedido = ?", {c.empresa_id, status});
+    } else {
+        total = db.scalar_i64("SELECT COUNT(*) FROM pedidos" + where, p);
+    }
     // Without an order asked: soonest deadline first, orders without one last, then ROL.
     std::string order = q.order_sql.empty() ? "prazo_ordem ASC, rol ASC" : q.order_sql + ", rol ASC";
     p.push_back(q.per_page);
@@ -174,6 +186,7 @@ void criar(Ctx& c) {
                      l.cor, l.descricaoCor, l.urlFoto, l.flgTipoServico, l.precoCents, int64_t{l.quantidade},
                      l.peso ? Value(*l.peso) : Value(nullptr), opt(l.precoKgCents)});
         }
+        contar(db, empresa, "E", 1);
         const std::string obs = "Pedido criado";
         registrar(db, empresa, numero, "STATUS_PEDIDO", std::nullopt, "E", usuario, obs, agora);
         registrar(db, empresa, numero, "STATUS_PAGAMENTO", std::nullopt, "P", usuario, obs, agora);
@@ -220,12 +233,13 @@ void excluir(Ctx& c) {
     int64_t rol = c.param_i64("id");
     auto& db = c.db();
     db.transaction([&] {
-        travar(db, c.empresa_id, rol);
+        auto atual = travar(db, c.empresa_id, rol);
         if (db.one("SELECT 1 AS x FROM pagamento_transacoes WHERE empresa_id = ? AND rol = ? AND status = 'APROVADO' LIMIT 1",
                    {c.empresa_id, rol}))
             http::conflict("Este pedido possui pagamentos aprovados e não pode ser excluído. Estorne-os antes.");
         db.exec("UPDATE pedidos SET is_active = 'N', updated_at = ?, updated_by = ? WHERE empresa_id = ? AND rol = ?",
                 {domain::now_iso(), autor(c), c.empresa_id, rol});
+        contar(db, c.empresa_id, atual.str("flg_situacao_pedido"), -1);
     });
     c.message("Pedido excluído com sucesso");
 }
@@ -246,6 +260,8 @@ void mudar_status(Ctx& c) {
         db.exec("UPDATE pedidos SET flg_situacao_pedido = ?, dta_conclusao = ?, updated_at = ?, updated_by = ? "
                 "WHERE empresa_id = ? AND rol = ?", {novo, agora, agora, usuario, c.empresa_id, rol});
         registrar(db, c.empresa_id, rol, "STATUS_PEDIDO", de, novo, usuario, obs, agora);
+        contar(db, c.empresa_id, de, -1);
+        contar(db, c.empresa_id, novo, 1);
     });
     c.message("Status atualizado com sucesso");
 }

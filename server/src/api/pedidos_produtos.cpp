@@ -26,7 +26,7 @@ void gravar(store::Db& db, int64_t empresa, int64_t rol, int64_t item, const std
     if (move)
         db.exec("UPDATE pedido_itens SET flg_etapa = ? WHERE empresa_id = ? AND rol = ? AND item = ?", {para, empresa, rol, item});
     db.exec("INSERT INTO pedido_etapas_historico (empresa_id, rol, item, etapa_anterior, etapa_nova, usuario, data_alteracao, "
-            "observacao) VALUES (?, ?, ?, ?, ?, ?, ?, ?)", {empresa, rol, item, de, para, usuario, obs, agora});
+            "observacao) VALUES (?, ?, ?, ?, ?, ?, ?, ?)", {empresa, rol, item, de, para, usuario, agora, obs});
 }
 
 void etapa_item(Ctx& c) {

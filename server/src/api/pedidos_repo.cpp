@@ -40,6 +40,12 @@ void registrar(store::Db& db, int64_t empresa, int64_t rol, const std::string& t
              observacao});
 }
 
+void contar(store::Db& db, int64_t empresa, const std::string& status, int64_t delta) {
+    db.exec("INSERT INTO pedido_contagens (empresa_id, flg_situacao_pedido, total) VALUES (?, ?, ?) "
+            "ON CONFLICT (empresa_id, flg_situacao_pedido) DO UPDATE SET total = pedido_contagens.total + excluded.total",
+            {empresa, status, delta});
+}
+
 namespace {
 json opt_text(const store::Row& r, const char* col) {
     auto v = r.opt_str(col);

@@ -195,3 +195,16 @@ CREATE TABLE pedido_drafts (
 );
 CREATE INDEX ix_pedido_drafts_user ON pedido_drafts (empresa_id, user_id);
 )sql");
+
+// Active orders per status, kept by the same transactions that change them: the order list's
+// total under a status filter is then one row instead of a count over the orders.
+TW_MIGRATION(103, "pedidos: contagem por status", R"sql(
+CREATE TABLE pedido_contagens (
+  empresa_id BIGINT NOT NULL REFERENCES empresas (id) ON DELETE CASCADE,
+  flg_situacao_pedido TEXT NOT NULL,
+  total BIGINT NOT NULL,
+  PRIMARY KEY (empresa_id, flg_situacao_pedido)
+);
+INSERT INTO pedido_contagens (empresa_id, flg_situacao_pedido, total)
+  SELECT empresa_id, flg_situacao_pedido, COUNT(*) FROM pedidos WHERE is_active = 'Y' GROUP BY empresa_id, flg_situacao_pedido;
+)sql");

@@ -2,7 +2,12 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <mutex>
 
@@ -270,6 +275,33 @@ Server::Server(AppConfig cfg, store::Pool& pool) : impl_(std::make_unique<Impl>(
   I.svr.set_logger([&I](const httplib::Request& req, const httplib::Response& res) { I.log_line(req, res); });
 }
 
+namespace {
+// Debian's cpp-httplib is a shared library built with a listen backlog of 5, so a burst of clients
+// (a shop opening, a benchmark) gets connections refused. The bound socket is private to the
+// library; find it among our descriptors by its port and raise the backlog (Linux allows listen()
+// again on a listening socket).
+void widen_listen_backlog(int port) {
+  DIR* dir = opendir("/proc/self/fd");
+  if (!dir) return;
+  while (dirent* e = readdir(dir)) {
+    char* end = nullptr;
+    long fd = std::strtol(e->d_name, &end, 10);
+    if (end == e->d_name || *end != '\0' || fd == dirfd(dir)) continue;
+    int accepting = 0;
+    socklen_t len = sizeof accepting;
+    if (getsockopt(int(fd), SOL_SOCKET, SO_ACCEPTCONN, &accepting, &len) != 0 || !accepting) continue;
+    sockaddr_storage addr{};
+    socklen_t alen = sizeof addr;
+    if (getsockname(int(fd), reinterpret_cast<sockaddr*>(&addr), &alen) != 0) continue;
+    int bound = addr.ss_family == AF_INET    ? ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port)
+                : addr.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port)
+                                             : -1;
+    if (bound == port) ::listen(int(fd), SOMAXCONN);
+  }
+  closedir(dir);
+}
+}  // namespace
+
 Server::~Server() = default;
 
 int Server::bind() {
@@ -285,6 +317,7 @@ int Server::bind() {
       I.cfg.public_url = "http://" + I.cfg.host + ":" + std::to_string(I.bound_port);
     I.cfg.port = I.bound_port;
   }
+  if (I.bound_port > 0) widen_listen_backlog(I.bound_port);
   return I.bound_port;
 }
 
