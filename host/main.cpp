@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
   using namespace tidewell;
   const assets::Table& table = tidewell_embedded_assets();
-  const platform::WindowSpec spec{
+  const platform::WindowSpec win{
       .app_id = config::kIdentifier,
       .label = config::kWindowLabel,
       .title = config::kWindowTitle,
@@ -30,5 +30,5 @@ int main(int argc, char** argv) {
       .may_open_externally = may_open_externally,
       .download_name = download_base_name,
   };
-  return platform::run(argc, argv, spec, services);
+  return platform::run(argc, argv, win, services);
 }

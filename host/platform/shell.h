@@ -33,6 +33,6 @@ struct HostServices {
 
 // Opens the one window and runs the event loop until it closes. Returns the process exit code;
 // failure to create the web view ends the process with a fatal error instead.
-int run(int argc, char** argv, const WindowSpec& spec, const HostServices& services);
+int run(int argc, char** argv, const WindowSpec& win, const HostServices& services);
 
 }  // namespace tidewell::platform

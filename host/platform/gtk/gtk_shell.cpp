@@ -15,7 +15,7 @@ namespace tidewell::platform {
 namespace {
 
 struct Host {
-  const WindowSpec* spec;
+  const WindowSpec* win;
   const HostServices* services;
   GtkApplication* app = nullptr;
   GtkWidget* window = nullptr;
@@ -118,7 +118,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
       auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
       WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      const bool own = has_scheme(uri, h->spec->scheme);
+      const bool own = has_scheme(uri, h->win->scheme);
       if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
           (own || has_scheme(uri, "about") || has_scheme(uri, "blob") || has_scheme(uri, "data"))) {
         webkit_policy_decision_use(decision);
@@ -132,7 +132,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
       auto* res = WEBKIT_RESPONSE_POLICY_DECISION(decision);
       const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(res));
       // A blob or data document in the main frame would replace the UI: save it instead.
-      if ((webkit_response_policy_decision_is_main_frame_main_resource(res) && !has_scheme(uri, h->spec->scheme)) ||
+      if ((webkit_response_policy_decision_is_main_frame_main_resource(res) && !has_scheme(uri, h->win->scheme)) ||
           !webkit_response_policy_decision_is_mime_type_supported(res)) {
         webkit_policy_decision_download(decision);
         return TRUE;
@@ -190,7 +190,7 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, Web
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   g_warning("Erro no processo web (motivo %d): recarregando a interface", static_cast<int>(reason));
-  webkit_web_view_load_uri(view, static_cast<Host*>(data)->spec->entry_url);
+  webkit_web_view_load_uri(view, static_cast<Host*>(data)->win->entry_url);
 }
 
 // --- downloads -------------------------------------------------------------------------------
@@ -233,7 +233,7 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
 // --- set-up and tear-down --------------------------------------------------------------------
 
 void build_context(Host* h) {
-  const char* id = h->spec->app_id;
+  const char* id = h->win->app_id;
   char* data_dir = g_build_filename(g_get_user_data_dir(), id, nullptr);
   char* cache_dir = g_build_filename(g_get_user_cache_dir(), id, nullptr);
   h->data = webkit_website_data_manager_new("base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
@@ -251,12 +251,12 @@ void build_context(Host* h) {
   g_free(data_dir);
   g_free(cache_dir);
 
-  webkit_web_context_register_uri_scheme(h->context, h->spec->scheme, on_scheme_request, h, nullptr);
+  webkit_web_context_register_uri_scheme(h->context, h->win->scheme, on_scheme_request, h, nullptr);
   // Secure and CORS-enabled so the page may fetch the back end with credentials; deliberately not
   // "local", which would break same-origin fetches of the page's own files.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(h->context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, h->spec->scheme);
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, h->spec->scheme);
+  webkit_security_manager_register_uri_scheme_as_secure(security, h->win->scheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, h->win->scheme);
   g_signal_connect(h->context, "download-started", G_CALLBACK(on_download_started), h);
 
   h->content = webkit_user_content_manager_new();
@@ -313,31 +313,31 @@ void on_activate(GtkApplication* app, gpointer data) {
 
   h->window = gtk_application_window_new(app);
   GtkWindow* window = GTK_WINDOW(h->window);
-  gtk_widget_set_name(h->window, h->spec->label);
-  gtk_window_set_title(window, h->spec->title);
-  gtk_window_set_default_size(window, h->spec->width, h->spec->height);
-  gtk_widget_set_size_request(GTK_WIDGET(h->view), h->spec->min_width, h->spec->min_height);
-  GBytes* pixels = g_bytes_new_static(h->spec->icon_rgba.data(), h->spec->icon_rgba.size());
-  GdkPixbuf* icon = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, h->spec->icon_size,
-                                              h->spec->icon_size, h->spec->icon_size * 4);
+  gtk_widget_set_name(h->window, h->win->label);
+  gtk_window_set_title(window, h->win->title);
+  gtk_window_set_default_size(window, h->win->width, h->win->height);
+  gtk_widget_set_size_request(GTK_WIDGET(h->view), h->win->min_width, h->win->min_height);
+  GBytes* pixels = g_bytes_new_static(h->win->icon_rgba.data(), h->win->icon_rgba.size());
+  GdkPixbuf* icon = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, h->win->icon_size,
+                                              h->win->icon_size, h->win->icon_size * 4);
   gtk_window_set_icon(window, icon);
   g_object_unref(icon);
   g_bytes_unref(pixels);
   g_signal_connect(h->window, "destroy", G_CALLBACK(on_window_destroyed), h);
 
   gtk_container_add(GTK_CONTAINER(h->window), GTK_WIDGET(h->view));
-  webkit_web_view_load_uri(h->view, h->spec->entry_url);
+  webkit_web_view_load_uri(h->view, h->win->entry_url);
   gtk_widget_show_all(h->window);
   gtk_widget_grab_focus(GTK_WIDGET(h->view));
 }
 
 }  // namespace
 
-int run(int argc, char** argv, const WindowSpec& spec, const HostServices& services) {
-  Host host{&spec, &services};
-  g_set_prgname(spec.app_id);
+int run(int argc, char** argv, const WindowSpec& win, const HostServices& services) {
+  Host host{&win, &services};
+  g_set_prgname(win.app_id);
   g_set_application_name("Tidewell");
-  host.app = gtk_application_new(spec.app_id, G_APPLICATION_DEFAULT_FLAGS);
+  host.app = gtk_application_new(win.app_id, G_APPLICATION_DEFAULT_FLAGS);
   g_signal_connect(host.app, "activate", G_CALLBACK(on_activate), &host);
   // A desktop logout or `kill` closes the window the normal way, releasing the web processes.
   const guint term = g_unix_signal_add(SIGTERM, on_terminate_signal, &host);
