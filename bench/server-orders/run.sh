@@ -3,6 +3,8 @@
 # as static files in the same run (nginx = the ceiling of HTTP on this machine):
 #   list   GET /api/Pedidos/v1  page of 10, status filter, newest first   (wrk -t2 -c$BENCH_CONNS, 64)
 #   by id  GET /api/Pedidos/v1/{rol}  with lines and the embedded customer (wrk -t2 -c$BENCH_CONNS, 64)
+#   the same two again with the in-memory answers turned off (--cache-seconds 0): every request
+#   goes to the database
 #   create POST /api/Pedidos/v1  32 concurrent clients                     (wrk -t2 -c32)
 # Prints requests/s, p99 and the ratios (server/nginx; creation against the 1,000/s goal).
 set -euo pipefail
@@ -25,9 +27,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start_server() {
+start_server() {  # [extra server flags...]
   : >"$T/server.log"
-  "$BIN" --listen 127.0.0.1:0 --db "sqlite:$T/bench.db" --storage "$T/storage" --seed-demo \
+  "$BIN" "$@" --listen 127.0.0.1:0 --db "sqlite:$T/bench.db" --storage "$T/storage" --seed-demo \
     --admin-user admin --admin-password bench-senha-1 --threads 64 --db-pool 8 --quiet >"$T/server.log" 2>&1 &
   SPID=$!
   PORT=""
@@ -127,17 +129,27 @@ measure() {
 
 echo "tidewell-server orders benchmark: $ORDERS orders (SQLite), wrk -d$DURATION, same machine, same run"
 printf '%-8s %14s %12s %14s %12s %10s\n' endpoint server_req/s server_p99 nginx_req/s nginx_p99 rps_ratio
-for pair in "list:$LIST:list.json" "by_id:$BYID:byid.json"; do
-  IFS=: read -r name path file <<<"$pair"
-  read -r s_rps s_p99 <<<"$(measure "$BASE$path" "$CONNS" "$SESSION")"
-  read -r n_rps n_p99 <<<"$(measure "http://127.0.0.1:$NPORT/$file" "$CONNS")"
-  ratio=$(awk -v a="$s_rps" -v b="$n_rps" 'BEGIN{printf "%.3f", (b>0)?a/b:0}')
-  printf '%-8s %14s %10sms %14s %10sms %10s\n' "$name" "$s_rps" "$s_p99" "$n_rps" "$n_p99" "$ratio"
-done
+reads() {  # <suffix>
+  for pair in "list:$LIST:list.json" "by_id:$BYID:byid.json"; do
+    IFS=: read -r name path file <<<"$pair"
+    read -r s_rps s_p99 <<<"$(measure "$BASE$path" "$CONNS" "$SESSION")"
+    read -r n_rps n_p99 <<<"$(measure "http://127.0.0.1:$NPORT/$file" "$CONNS")"
+    ratio=$(awk -v a="$s_rps" -v b="$n_rps" 'BEGIN{printf "%.3f", (b>0)?a/b:0}')
+    printf '%-8s %14s %10sms %14s %10sms %10s\n' "$name$1" "$s_rps" "$s_p99" "$n_rps" "$n_p99" "$ratio"
+  done
+}
+reads ""
 BEFORE=$(sqlite3 "$T/bench.db" "SELECT COUNT(*) FROM pedidos")
 read -r c_rps c_p99 <<<"$(measure "$BASE/api/Pedidos/v1" 32 "$SESSION" "$T/create.lua")"
 AFTER=$(sqlite3 "$T/bench.db" "SELECT COUNT(*) FROM pedidos")
 DUP=$(sqlite3 "$T/bench.db" "SELECT COUNT(*) - COUNT(DISTINCT rol) FROM pedidos")
 printf 'create   %14s %10sms  (32 clients; %d orders stored; duplicate ROLs: %s; ratio to 1,000/s goal: %s)\n' \
   "$c_rps" "$c_p99" "$((AFTER - BEFORE))" "$DUP" "$(awk -v a="$c_rps" 'BEGIN{printf "%.2f", a/1000}')"
-echo "(rps_ratio = server req/s / nginx req/s serving the same body)"
+# The reads again with nothing kept in memory: the cost of a database round per request.
+stop_server
+start_server --cache-seconds 0
+curl -s -c "$T/cookies" -o /dev/null -H 'Content-Type: application/json' \
+  -d '{"codigoEmpresa":"DEMO","username":"admin","password":"bench-senha-1"}' "$BASE/api/Auth/v1/login"
+SESSION=$(awk '$6=="tw_session"{print $7}' "$T/cookies")
+reads "_db"
+echo "(rps_ratio = server req/s / nginx req/s serving the same body; _db = --cache-seconds 0)"

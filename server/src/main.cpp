@@ -48,8 +48,12 @@ int main(int argc, char** argv) {
   app.add_flag("--seed-demo", seed_demo, "Com banco vazio, cria a empresa DEMO com dados de exemplo");
   app.add_option("--admin-user", admin_user, "Usuário administrador da empresa DEMO (ou TIDEWELL_ADMIN_USER)");
   app.add_option("--admin-password", admin_password, "Senha do administrador (ou TIDEWELL_ADMIN_PASSWORD)");
-  app.add_option("--threads", cfg.threads, "Linhas de execução HTTP")->capture_default_str();
+  app.add_option("--threads", cfg.threads, "Linhas de execução que atendem as requisições")->capture_default_str();
+  app.add_option("--io-threads", cfg.io_threads, "Laços de rede (0 = um por processador)")->capture_default_str();
   app.add_option("--db-pool", pool_size, "Conexões de banco")->capture_default_str();
+  app.add_option("--cache-seconds", cfg.cache_seconds,
+                 "Segundos que listas e sessões já verificadas ficam em memória (0 = nunca; use 0 com "
+                 "vários servidores no mesmo banco)")->capture_default_str();
   app.add_flag("--quiet", cfg.quiet, "Sem registro por requisição");
   tidewell::pagamentos::adicionarOpcoes(app);
 

@@ -275,7 +275,7 @@ TEST_F(Pedidos, ListPagingSortingAndFilters) {
         {"newOrderBy=valor%20desc", {r2, r3, r5, r1, r4}},
         {"newOrderBy=nomeCliente%20asc", {r1, r3, r5, r2, r4}},
         {"newOrderBy=rol%20desc", {r5, r4, r3, r2, r1}},
-        {"newOrderBy=dtaConclusao%20desc", {r4, r1, r2, r3, r5}},
+        {"newOrderBy=dtaConclusao%20desc", {r4, r5, r3, r2, r1}},  // ties by ROL, same direction
         {"codCliente=" + std::to_string(ana), {r3, r1, r5}},
         {"rol=" + std::to_string(r4), {r4}},
         {"flgSituacaoPedido=S", {r4}},

@@ -1,6 +1,5 @@
 // /api/Pagamentos/v1: payment transactions, PIX charges and their provider's webhook,
 // refunds; plus the customer's balance top-up. The rules live in pagamentos_servico.
-#include <httplib.h>
 
 #include <cctype>
 

@@ -115,8 +115,12 @@ void listar(Ctx& c) {
     } else {
         total = db.scalar_i64("SELECT COUNT(*) FROM pedidos" + where, p);
     }
-    // Without an order asked: soonest deadline first, orders without one last, then ROL.
-    std::string order = q.order_sql.empty() ? "prazo_ordem ASC, rol ASC" : q.order_sql + ", rol ASC";
+    // Without an order asked: soonest deadline first, orders without one last, then ROL. Ties
+    // of an asked order go by ROL in the same direction, which the sort indexes serve as is.
+    std::string order = q.order_sql.empty() ? "prazo_ordem ASC, rol ASC"
+                        : q.order_sql.size() > 5 && q.order_sql.compare(q.order_sql.size() - 5, 5, " DESC") == 0
+                            ? q.order_sql + ", rol DESC"
+                            : q.order_sql + ", rol ASC";
     p.push_back(q.per_page);
     p.push_back(q.offset());
     json items = json::array();
@@ -366,12 +370,12 @@ void historico(Ctx& c) {
 }
 
 const http::Routes rotas{{
-    {"GET", "/api/Pedidos/v1", listar},
+    {"GET", "/api/Pedidos/v1", listar, http::kCacheable},
     {"POST", "/api/Pedidos/v1", criar},
     {"GET", "/api/Pedidos/v1/proximoRol", proximo_rol},
     {"GET", "/api/Pedidos/v1/obterTimelineResumida/{id}", timeline_resumida},
     {"GET", "/api/Pedidos/v1/obterHistoricoPedido/{id}", historico},
-    {"GET", "/api/Pedidos/v1/{id}", por_id},
+    {"GET", "/api/Pedidos/v1/{id}", por_id, http::kCacheable},
     {"PUT", "/api/Pedidos/v1/{id}", atualizar},
     {"DELETE", "/api/Pedidos/v1/{id}", excluir},
     {"GET", "/api/Pedidos/v1/{id}/entregas", entregas},

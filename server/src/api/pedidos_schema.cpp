@@ -208,3 +208,18 @@ CREATE TABLE pedido_contagens (
 INSERT INTO pedido_contagens (empresa_id, flg_situacao_pedido, total)
   SELECT empresa_id, flg_situacao_pedido, COUNT(*) FROM pedidos WHERE is_active = 'Y' GROUP BY empresa_id, flg_situacao_pedido;
 )sql");
+
+// The sort indexes end with the ROL, the list's tie-break, so that a page sorted by a column
+// with many equal values (a customer's name, a busy minute) is read straight from the index.
+TW_MIGRATION(104, "pedidos: indices de ordenacao com o ROL", R"sql(
+DROP INDEX ix_pedidos_situacao_emissao;
+DROP INDEX ix_pedidos_emissao;
+DROP INDEX ix_pedidos_conclusao;
+DROP INDEX ix_pedidos_valor;
+DROP INDEX ix_pedidos_nome;
+CREATE INDEX ix_pedidos_situacao_emissao ON pedidos (empresa_id, flg_situacao_pedido, is_active, dta_emissao, rol);
+CREATE INDEX ix_pedidos_emissao ON pedidos (empresa_id, is_active, dta_emissao, rol);
+CREATE INDEX ix_pedidos_conclusao ON pedidos (empresa_id, is_active, (COALESCE(dta_conclusao, '')), rol);
+CREATE INDEX ix_pedidos_valor ON pedidos (empresa_id, is_active, valor_total_cents, rol);
+CREATE INDEX ix_pedidos_nome ON pedidos (empresa_id, is_active, nome_cliente, rol);
+)sql");

@@ -1,5 +1,4 @@
 // /api/Storage: picture upload (checked by content, size-limited, random names) and serving.
-#include <httplib.h>
 
 #include <filesystem>
 #include <fstream>

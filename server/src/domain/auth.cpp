@@ -72,11 +72,12 @@ NewSession create_session(store::Db& db, int64_t empresa_id, int64_t user_id, in
 std::optional<SessionUser> find_session(store::Db& db, const std::string& session_token) {
   if (session_token.empty()) return std::nullopt;
   auto row = db.one(
-      "SELECT u.empresa_id, u.id, u.nome, u.username FROM sessoes s JOIN usuarios u ON u.id = s.usuario_id "
-      "WHERE s.token_hash = ? AND s.expires_at > ? AND u.is_active = 'Y'",
+      "SELECT u.empresa_id, u.id, u.nome, u.username, s.expires_at FROM sessoes s JOIN usuarios u "
+      "ON u.id = s.usuario_id WHERE s.token_hash = ? AND s.expires_at > ? AND u.is_active = 'Y'",
       {token_hash(session_token), now_epoch()});
   if (!row) return std::nullopt;
-  return SessionUser{row->i64("empresa_id"), row->i64("id"), row->str("nome"), row->str("username")};
+  return SessionUser{row->i64("empresa_id"), row->i64("id"), row->str("nome"), row->str("username"),
+                     row->i64("expires_at")};
 }
 
 std::optional<std::pair<SessionUser, NewSession>> refresh_session(store::Db& db, const std::string& refresh_token,

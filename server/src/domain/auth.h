@@ -22,6 +22,7 @@ struct SessionUser {
   int64_t user_id;
   std::string nome;
   std::string username;
+  int64_t expires_at = 0;  // epoch seconds; set by find_session
 };
 
 struct NewSession {

@@ -1,7 +1,5 @@
 #include "http/api.h"
 
-#include <httplib.h>
-
 #include <charconv>
 #include <regex>
 
@@ -67,11 +65,10 @@ int64_t Ctx::param_i64(std::string_view name) const {
 }
 
 std::string Ctx::query(std::string_view name) const {
-  std::string k(name);
-  return req.has_param(k.c_str()) ? req.get_param_value(k.c_str()) : std::string();
+  return req.get_param_value(name);
 }
 
-bool Ctx::has_query(std::string_view name) const { return req.has_param(std::string(name).c_str()); }
+bool Ctx::has_query(std::string_view name) const { return req.has_param(name); }
 
 json Ctx::body_any() const {
   if (trim(req.body).empty()) bad_request("Corpo da requisição vazio: envie um JSON.");

@@ -13,12 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "http/message.h"
 #include "store/db.h"
-
-namespace httplib {
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace tw::http {
 
@@ -42,11 +38,11 @@ struct AppConfig;  // http/server.h
 
 class Ctx {
 public:
-  Ctx(const httplib::Request& req, httplib::Response& res, const AppConfig& cfg, store::Pool& pool)
+  Ctx(const Request& req, Response& res, const AppConfig& cfg, store::Pool& pool)
       : req(req), res(res), cfg(cfg), pool_(pool) {}
 
-  const httplib::Request& req;
-  httplib::Response& res;
+  const Request& req;
+  Response& res;
   const AppConfig& cfg;
 
   // Set by the dispatcher for every route that needs a session.
@@ -100,7 +96,11 @@ struct RouteDef {
   std::string method;   // GET POST PUT PATCH DELETE
   std::string pattern;  // "/api/Clientes/v1/{id}"
   Handler handler;
+  // The answer depends only on the company's data and the address (no user, no clock): it is
+  // kept in memory and served again until data changes (http/cache.h).
+  bool cacheable = false;
 };
+inline constexpr bool kCacheable = true;
 
 std::vector<RouteDef>& route_registry();
 

@@ -1,27 +1,24 @@
 #include "http/server.h"
 
-#include <httplib.h>
-
-#include <arpa/inet.h>
-#include <dirent.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <algorithm>
 #include <mutex>
+#include <thread>
 
 #include "domain/auth.h"
 #include "domain/clock.h"
 #include "domain/permissions.h"
 #include "http/api.h"
+#include "http/cache.h"
+#include "http/listener.h"
 #include "http/session_cookies.h"
 
 namespace tw::http {
 
 namespace {
 
-thread_local std::chrono::steady_clock::time_point t_request_start;
 std::mutex g_log_mu;
 
 struct Segment {
@@ -36,6 +33,7 @@ struct CompiledRoute {
   uint64_t literal_mask = 0;  // higher = literals earlier; picks /v1/me over /v1/{id}
   Handler handler;
   const domain::RouteRule* rule;
+  bool cacheable;
 };
 
 std::vector<std::string> split_path(std::string_view path) {
@@ -52,7 +50,7 @@ std::vector<std::string> split_path(std::string_view path) {
 }
 
 CompiledRoute compile(const RouteDef& d) {
-  CompiledRoute r{d.method, d.pattern, {}, 0, d.handler, domain::find_rule(d.method, d.pattern)};
+  CompiledRoute r{d.method, d.pattern, {}, 0, d.handler, domain::find_rule(d.method, d.pattern), d.cacheable};
   auto parts = split_path(d.pattern);
   for (size_t i = 0; i < parts.size(); ++i) {
     auto& p = parts[i];
@@ -65,22 +63,24 @@ CompiledRoute compile(const RouteDef& d) {
 
 }  // namespace
 
-std::string cookie_value(const Ctx& ctx, const std::string& name) {
-  size_t n = ctx.req.get_header_value_count("Cookie");
+std::string cookie_value(const Request& req, std::string_view name) {
+  size_t n = req.get_header_value_count("Cookie");
   for (size_t k = 0; k < n; ++k) {
-    std::string header = ctx.req.get_header_value("Cookie", k);
-    size_t i = 0;
-    while (i < header.size()) {
-      size_t end = header.find(';', i);
-      if (end == std::string::npos) end = header.size();
-      std::string part = trim(std::string_view(header).substr(i, end - i));
+    std::string header = req.get_header_value("Cookie", k);
+    std::string_view rest = header;
+    while (!rest.empty()) {
+      size_t end = rest.find(';');
+      std::string part = trim(rest.substr(0, end));
       auto eq = part.find('=');
-      if (eq != std::string::npos && part.substr(0, eq) == name) return part.substr(eq + 1);
-      i = end + 1;
+      if (eq != std::string::npos && std::string_view(part).substr(0, eq) == name) return part.substr(eq + 1);
+      if (end == std::string_view::npos) break;
+      rest.remove_prefix(end + 1);
     }
   }
   return {};
 }
+
+std::string cookie_value(const Ctx& ctx, const std::string& name) { return cookie_value(ctx.req, name); }
 
 bool reached_over_https(const Ctx& ctx) {
   if (ctx.cfg.public_url.rfind("https://", 0) == 0) return true;
@@ -98,7 +98,7 @@ std::string client_address(const Ctx& ctx) {
 void set_cookie(Ctx& ctx, const std::string& name, const std::string& value, int max_age) {
   std::string c = name + "=" + value + "; Path=/; HttpOnly; SameSite=Lax; Max-Age=" + std::to_string(max_age);
   if (reached_over_https(ctx)) c += "; Secure";
-  ctx.res.headers.emplace("Set-Cookie", c);
+  ctx.res.add_header("Set-Cookie", c);
 }
 
 std::vector<std::string> unmapped_routes() {
@@ -108,14 +108,32 @@ std::vector<std::string> unmapped_routes() {
   return out;
 }
 
+namespace {
+
+// A session found valid in the database, with the user's page flags.
+struct KnownSession {
+  domain::SessionUser user;
+  std::map<int, char> flags;
+};
+
+constexpr const char* kJson = "application/json; charset=utf-8";
+
+}  // namespace
+
 struct Server::Impl {
   AppConfig cfg;
   store::Pool& pool;
-  httplib::Server svr;
+  std::unique_ptr<Listener> listener;
   std::vector<CompiledRoute> routes;
   int bound_port = -1;
+  GenerationCache<KnownSession> sessions;
+  GenerationCache<std::string> answers;
 
-  Impl(AppConfig c, store::Pool& p) : cfg(std::move(c)), pool(p) {}
+  Impl(AppConfig c, store::Pool& p)
+      : cfg(std::move(c)),
+        pool(p),
+        sessions(20000, std::chrono::seconds(cfg.cache_seconds)),
+        answers(4000, std::chrono::seconds(cfg.cache_seconds)) {}
 
   bool origin_allowed(const std::string& origin) const {
     for (auto& o : cfg.allowed_origins)
@@ -123,7 +141,7 @@ struct Server::Impl {
     return false;
   }
 
-  void apply_cors(const httplib::Request& req, httplib::Response& res) const {
+  void apply_cors(const Request& req, Response& res) const {
     std::string origin = req.get_header_value("Origin");
     if (!res.has_header("Vary")) res.set_header("Vary", "Origin");
     if (origin.empty() || !origin_allowed(origin) || res.has_header("Access-Control-Allow-Origin")) return;
@@ -131,15 +149,14 @@ struct Server::Impl {
     res.set_header("Access-Control-Allow-Credentials", "true");
   }
 
-  static void send_error(httplib::Response& res, int status, const std::string& msg) {
+  static void send_error(Response& res, int status, const std::string& msg) {
     res.status = status;
-    res.set_content(envelope(false, nullptr, msg).dump(-1, ' ', false, json::error_handler_t::replace),
-                    "application/json; charset=utf-8");
+    res.set_content(envelope(false, nullptr, msg).dump(-1, ' ', false, json::error_handler_t::replace), kJson);
   }
 
-  void log_line(const httplib::Request& req, const httplib::Response& res) const {
+  void log_line(const Request& req, const Response& res) const {
     if (cfg.quiet) return;
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t_request_start).count();
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - req.received_at).count();
     // Path only: the query string may carry search text; cookies and bodies are never logged.
     std::string path = req.path.size() > 200 ? req.path.substr(0, 200) + "..." : req.path;
     for (auto& c : path)
@@ -150,48 +167,95 @@ struct Server::Impl {
     std::fflush(stdout);
   }
 
-  void dispatch(const httplib::Request& req, httplib::Response& res) {
-    apply_cors(req, res);
+  // The route for a path; `path_known` tells 405 from 404 when none fits the method.
+  const CompiledRoute* match(const Request& req, std::vector<std::pair<std::string, std::string>>& params,
+                             bool& path_known) const {
     auto parts = split_path(req.path);
     const CompiledRoute* best = nullptr;
-    std::vector<std::pair<std::string, std::string>> best_params;
-    bool path_known = false;
+    path_known = false;
     for (auto& r : routes) {
       if (r.segments.size() != parts.size()) continue;
-      std::vector<std::pair<std::string, std::string>> params;
-      bool match = true;
-      for (size_t i = 0; i < parts.size() && match; ++i) {
-        if (r.segments[i].literal) match = r.segments[i].text == parts[i];
-        else params.emplace_back(r.segments[i].text, parts[i]);
+      std::vector<std::pair<std::string, std::string>> found;
+      bool ok = true;
+      for (size_t i = 0; i < parts.size() && ok; ++i) {
+        if (r.segments[i].literal) ok = r.segments[i].text == parts[i];
+        else found.emplace_back(r.segments[i].text, parts[i]);
       }
-      if (!match) continue;
+      if (!ok) continue;
       path_known = true;
       if (r.method != req.method) continue;
       if (!best || r.literal_mask > best->literal_mask) {
         best = &r;
-        best_params = std::move(params);
+        params = std::move(found);
       }
     }
+    return best;
+  }
+
+  static std::string answer_key(int64_t empresa_id, const Request& req) {
+    return std::to_string(empresa_id) + ' ' + req.target;
+  }
+
+  // Answered from memory: a kept answer of a cacheable route, for a session already validated,
+  // whose permissions allow it. Anything else goes to a worker.
+  bool fast(const Request& req, Response& res) {
+    if (req.method != "GET") return false;
+    std::vector<std::pair<std::string, std::string>> params;
+    bool known = false;
+    const CompiledRoute* route = match(req, params, known);
+    if (!route || !route->cacheable || !route->rule) return false;
+    std::string token = cookie_value(req, kSessionCookie);
+    if (token.empty()) return false;
+    auto session = sessions.get(domain::token_hash(token));
+    if (!session || session->user.expires_at <= domain::now_epoch()) return false;
+    if (domain::decide(*route->rule, session->flags) != domain::Decision::Allow) return false;
+    auto body = answers.get(answer_key(session->user.empresa_id, req));
+    if (!body) return false;
+    apply_cors(req, res);
+    res.status = 200;
+    res.set_content(*body, kJson);
+    return true;
+  }
+
+  void dispatch(const Request& req, Response& res) {
+    apply_cors(req, res);
+    if (req.method == "OPTIONS") return preflight(req, res);
+    std::vector<std::pair<std::string, std::string>> params;
+    bool path_known = false;
+    const CompiledRoute* best = match(req, params, path_known);
     if (!best) {
       if (path_known) return send_error(res, 405, "Método não permitido para este endereço.");
       return send_error(res, 404, "Recurso não encontrado.");
     }
 
     Ctx ctx(req, res, cfg, pool);
-    ctx.path_params = std::move(best_params);
+    ctx.path_params = std::move(params);
     try {
       if (!best->rule) throw std::logic_error("rota sem regra de permissão: " + best->pattern);
       if (best->rule->access != domain::RouteAccess::Public) {
-        auto user = domain::find_session(ctx.db(), cookie_value(ctx, kSessionCookie));
-        if (!user) throw ApiError(401, "Sessão expirada ou inexistente. Faça login novamente.");
-        ctx.empresa_id = user->empresa_id;
-        ctx.user_id = user->user_id;
-        ctx.user_name = user->nome;
-        ctx.username = user->username;
-        for (auto& row : ctx.db().query("SELECT cod_pagina, flg_acesso FROM permissoes WHERE usuario_id = ?",
-                                        {ctx.user_id})) {
-          std::string f = row.str("flg_acesso");
-          ctx.flags[static_cast<int>(row.i64("cod_pagina"))] = f.empty() ? 'N' : f[0];
+        std::string token = cookie_value(ctx, kSessionCookie);
+        std::string hash = token.empty() ? std::string() : domain::token_hash(token);
+        auto known = hash.empty() ? nullptr : sessions.get(hash);
+        if (known && known->user.expires_at > domain::now_epoch()) {
+          ctx.empresa_id = known->user.empresa_id;
+          ctx.user_id = known->user.user_id;
+          ctx.user_name = known->user.nome;
+          ctx.username = known->user.username;
+          ctx.flags = known->flags;
+        } else {
+          uint64_t generation = store::data_generation();
+          auto user = domain::find_session(ctx.db(), token);
+          if (!user) throw ApiError(401, "Sessão expirada ou inexistente. Faça login novamente.");
+          ctx.empresa_id = user->empresa_id;
+          ctx.user_id = user->user_id;
+          ctx.user_name = user->nome;
+          ctx.username = user->username;
+          for (auto& row : ctx.db().query("SELECT cod_pagina, flg_acesso FROM permissoes WHERE usuario_id = ?",
+                                          {ctx.user_id})) {
+            std::string f = row.str("flg_acesso");
+            ctx.flags[static_cast<int>(row.i64("cod_pagina"))] = f.empty() ? 'N' : f[0];
+          }
+          sessions.put(hash, KnownSession{*user, ctx.flags}, generation);
         }
         switch (domain::decide(*best->rule, ctx.flags)) {
           case domain::Decision::Allow: break;
@@ -201,8 +265,11 @@ struct Server::Impl {
                                                    : "Você não tem permissão para realizar esta operação.");
         }
       }
+      uint64_t generation = store::data_generation();
       best->handler(ctx);
       if (res.status < 0) res.status = 200;
+      if (best->cacheable && res.status == 200 && ctx.empresa_id > 0)
+        answers.put(answer_key(ctx.empresa_id, req), res.body, generation);
     } catch (const ApiError& e) {
       send_error(res, e.status, e.what());
     } catch (const store::DbError& e) {
@@ -222,7 +289,7 @@ struct Server::Impl {
     }
   }
 
-  void preflight(const httplib::Request& req, httplib::Response& res) {
+  void preflight(const Request& req, Response& res) {
     std::string origin = req.get_header_value("Origin");
     res.set_header("Vary", "Origin");
     if (origin.empty() || !origin_allowed(origin)) return send_error(res, 403, "Origem não permitida.");
@@ -234,6 +301,18 @@ struct Server::Impl {
     res.set_header("Access-Control-Allow-Headers", asked.empty() ? "Content-Type, Accept" : asked);
     res.set_header("Access-Control-Max-Age", "600");
   }
+
+  // Requests the HTTP layer refused before any handler saw them get the envelope too.
+  void refuse(const Request& req, Response& res, int status) {
+    apply_cors(req, res);
+    switch (status) {
+      case 413: send_error(res, 413, "Requisição muito grande: o limite é de 6 MB."); break;
+      case 411: send_error(res, 411, "Envie o corpo da requisição com Content-Length."); break;
+      case 431: send_error(res, 431, "Cabeçalhos da requisição muito grandes."); break;
+      case 400: send_error(res, 400, "Requisição malformada."); break;
+      default: send_error(res, 500, "Erro interno. Tente novamente."); break;
+    }
+  }
 };
 
 Server::Server(AppConfig cfg, store::Pool& pool) : impl_(std::make_unique<Impl>(std::move(cfg), pool)) {
@@ -242,87 +321,35 @@ Server::Server(AppConfig cfg, store::Pool& pool) : impl_(std::make_unique<Impl>(
   while (!I.cfg.public_url.empty() && I.cfg.public_url.back() == '/') I.cfg.public_url.pop_back();
   for (auto& d : route_registry()) I.routes.push_back(compile(d));
 
-  size_t threads = static_cast<size_t>(std::max(2, I.cfg.threads));
-  I.svr.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-  I.svr.set_payload_max_length(I.cfg.max_body_bytes);
-  I.svr.set_keep_alive_max_count(1000);
-  I.svr.set_tcp_nodelay(true);
-  I.svr.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-    t_request_start = std::chrono::steady_clock::now();
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-  auto h = [&I](const httplib::Request& req, httplib::Response& res) { I.dispatch(req, res); };
-  I.svr.Get(".*", h);
-  I.svr.Post(".*", h);
-  I.svr.Put(".*", h);
-  I.svr.Patch(".*", h);
-  I.svr.Delete(".*", h);
-  I.svr.Options(".*", [&I](const httplib::Request& req, httplib::Response& res) { I.preflight(req, res); });
-  // Failures raised by the HTTP layer itself (oversize body, malformed request) get the envelope too.
-  I.svr.set_error_handler([&I](const httplib::Request& req, httplib::Response& res) {
-    I.apply_cors(req, res);
-    if (!res.body.empty()) return;
-    switch (res.status) {
-      case 413: Impl::send_error(res, 413, "Requisição muito grande: o limite é de 6 MB."); break;
-      case 404: Impl::send_error(res, 404, "Recurso não encontrado."); break;
-      case 400: Impl::send_error(res, 400, "Requisição malformada."); break;
-      default: Impl::send_error(res, res.status, "Requisição não atendida."); break;
-    }
-  });
-  I.svr.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    Impl::send_error(res, 500, "Erro interno. Tente novamente.");
-  });
-  I.svr.set_logger([&I](const httplib::Request& req, const httplib::Response& res) { I.log_line(req, res); });
+  ListenerOptions opts;
+  opts.io_threads = I.cfg.io_threads > 0 ? I.cfg.io_threads
+                                         : std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+  opts.workers = std::max(2, I.cfg.threads);
+  opts.max_body_bytes = I.cfg.max_body_bytes;
+  ListenerCallbacks cb;
+  cb.fast = [&I](const Request& req, Response& res) { return I.fast(req, res); };
+  cb.handle = [&I](const Request& req, Response& res) { I.dispatch(req, res); };
+  cb.refuse = [&I](const Request& req, Response& res, int status) { I.refuse(req, res, status); };
+  cb.log = [&I](const Request& req, const Response& res) { I.log_line(req, res); };
+  I.listener = std::make_unique<Listener>(opts, std::move(cb));
 }
-
-namespace {
-// Debian's cpp-httplib is a shared library built with a listen backlog of 5, so a burst of clients
-// (a shop opening, a benchmark) gets connections refused. The bound socket is private to the
-// library; find it among our descriptors by its port and raise the backlog (Linux allows listen()
-// again on a listening socket).
-void widen_listen_backlog(int port) {
-  DIR* dir = opendir("/proc/self/fd");
-  if (!dir) return;
-  while (dirent* e = readdir(dir)) {
-    char* end = nullptr;
-    long fd = std::strtol(e->d_name, &end, 10);
-    if (end == e->d_name || *end != '\0' || fd == dirfd(dir)) continue;
-    int accepting = 0;
-    socklen_t len = sizeof accepting;
-    if (getsockopt(int(fd), SOL_SOCKET, SO_ACCEPTCONN, &accepting, &len) != 0 || !accepting) continue;
-    sockaddr_storage addr{};
-    socklen_t alen = sizeof addr;
-    if (getsockname(int(fd), reinterpret_cast<sockaddr*>(&addr), &alen) != 0) continue;
-    int bound = addr.ss_family == AF_INET    ? ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port)
-                : addr.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port)
-                                             : -1;
-    if (bound == port) ::listen(int(fd), SOMAXCONN);
-  }
-  closedir(dir);
-}
-}  // namespace
 
 Server::~Server() = default;
 
 int Server::bind() {
   auto& I = *impl_;
-  if (I.cfg.port == 0) {
-    I.bound_port = I.svr.bind_to_any_port(I.cfg.host);
-  } else {
-    I.bound_port = I.svr.bind_to_port(I.cfg.host, I.cfg.port) ? I.cfg.port : -1;
-  }
+  I.bound_port = I.listener->bind(I.cfg.host, I.cfg.port);
   if (I.bound_port > 0 && I.cfg.port == 0) {
     // The default public address follows the port actually bound.
     if (I.cfg.public_url == "http://" + I.cfg.host + ":0")
       I.cfg.public_url = "http://" + I.cfg.host + ":" + std::to_string(I.bound_port);
     I.cfg.port = I.bound_port;
   }
-  if (I.bound_port > 0) widen_listen_backlog(I.bound_port);
   return I.bound_port;
 }
 
-void Server::run() { impl_->svr.listen_after_bind(); }
-void Server::stop() { impl_->svr.stop(); }
+void Server::run() { impl_->listener->run(); }
+void Server::stop() { impl_->listener->stop(); }
 const AppConfig& Server::config() const { return impl_->cfg; }
 
 }  // namespace tw::http

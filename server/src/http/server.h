@@ -20,7 +20,9 @@ struct AppConfig {
   size_t max_body_bytes = 6 * 1024 * 1024;
   int session_ttl_seconds = 60 * 60;           // session cookie
   int refresh_ttl_seconds = 14 * 24 * 60 * 60;  // refresh cookie
-  int threads = 32;
+  int threads = 32;                       // handler threads
+  int io_threads = 0;                     // socket loops; 0 = one per processor (at most 8)
+  int cache_seconds = 2;                  // answers and sessions kept in memory; 0 = never
   bool quiet = false;                     // no request log (benchmarks)
 };
 

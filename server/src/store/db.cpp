@@ -1,5 +1,8 @@
 #include "store/db.h"
 
+#include <atomic>
+#include <cctype>
+
 #include <charconv>
 #include <condition_variable>
 #include <cstdio>
@@ -66,6 +69,22 @@ std::optional<std::string> Row::opt_str(std::string_view col) const {
     return std::string(buf);
   }
   return std::nullopt;
+}
+
+namespace {
+std::atomic<uint64_t> g_data_generation{1};
+}
+
+uint64_t data_generation() { return g_data_generation.load(std::memory_order_acquire); }
+void note_write() { g_data_generation.fetch_add(1, std::memory_order_acq_rel); }
+
+bool reads_only(std::string_view sql) {
+  size_t i = 0;
+  while (i < sql.size() && (sql[i] == ' ' || sql[i] == '\n' || sql[i] == '\t' || sql[i] == '\r' || sql[i] == '(')) ++i;
+  std::string head;
+  for (; i < sql.size() && head.size() < 6 && std::isalpha(static_cast<unsigned char>(sql[i])); ++i)
+    head += char(std::toupper(static_cast<unsigned char>(sql[i])));
+  return head == "SELECT";
 }
 
 std::optional<Row> Db::one(std::string_view sql, const Params& params) {

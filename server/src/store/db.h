@@ -121,6 +121,13 @@ public:
   virtual void give_back(std::unique_ptr<Db> db) = 0;
 };
 
+// Counts the statements that may have changed data (and the commits) on every connection of this
+// process. A cache reads it before filling an entry and trusts the entry only while it is unchanged.
+uint64_t data_generation();
+void note_write();
+// True for a statement that only reads (SELECT / WITH ... SELECT without a data-changing verb).
+bool reads_only(std::string_view sql);
+
 // url: "sqlite:/path/file.db" (or "sqlite::memory:" for tests) or "postgresql://..." /
 // "postgres://..." / a libpq "host=... dbname=..." string. Throws DbError.
 std::unique_ptr<Pool> open_pool(const std::string& url, size_t size);

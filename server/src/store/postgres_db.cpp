@@ -37,6 +37,7 @@ public:
 
   Rows query(std::string_view sql, const Params& params) override {
     ResultGuard res{run(sql, params)};
+    if (!reads_only(sql)) note_write();
     Rows rows;
     int nf = PQnfields(res.r), nt = PQntuples(res.r);
     if (nf == 0) return rows;
@@ -63,6 +64,7 @@ public:
 
   int64_t exec(std::string_view sql, const Params& params) override {
     ResultGuard res{run(sql, params)};
+    note_write();
     const char* n = PQcmdTuples(res.r);
     return (n && *n) ? std::stoll(n) : 0;
   }
@@ -70,6 +72,7 @@ public:
   void exec_script(std::string_view sql) override {
     std::string s(sql);
     ResultGuard res{PQexec(conn_, s.c_str())};
+    note_write();
     check(res.r);
   }
 

@@ -1,5 +1,10 @@
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -8,9 +13,59 @@
 namespace tw::store {
 namespace {
 
+class SqliteDb;
+
+// Every write of this process to one database file goes through a single connection, one
+// transaction at a time, and transactions that queue up behind each other are committed
+// together (group commit): each runs in a savepoint of the open batch, and its commit() returns
+// once the batch is on disk. SQLite allows one writer at a time anyway; batching saves rewriting
+// the same index pages for every order when many are taken at once, and waiting here replaces
+// SQLite's busy handler, which sleeps and retries.
+class Writer {
+public:
+  explicit Writer(std::string path) : path_(std::move(path)) {}
+  ~Writer();
+
+  // Takes the writer connection and opens a savepoint on it; returns the batch joined.
+  uint64_t enter(SqliteDb*& conn);
+  // Ends the savepoint (kept or undone), lets the connection go, and with keep waits until the
+  // batch is committed. Throws DbError when the batch could not be committed.
+  void leave(bool keep, uint64_t batch);
+
+private:
+  void finish_locked_owner(std::unique_lock<std::mutex>& lock);
+
+  static constexpr int kMaxBatch = 64;
+  std::string path_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::unique_ptr<SqliteDb> conn_;
+  bool busy_ = false;
+  int waiting_ = 0;
+  bool open_ = false;
+  int in_batch_ = 0;
+  uint64_t batch_ = 0;
+  uint64_t done_ = 0;             // last batch finished (committed or lost)
+  std::set<uint64_t> failed_;     // batches lost, kept until their members have seen it
+};
+
+std::shared_ptr<Writer> writer_for(const std::string& path) {
+  static std::mutex mu;
+  static std::map<std::string, std::weak_ptr<Writer>> writers;
+  std::lock_guard lock(mu);
+  auto& slot = writers[path];
+  auto w = slot.lock();
+  if (!w) {
+    w = std::make_shared<Writer>(path);
+    slot = w;
+  }
+  return w;
+}
+
 class SqliteDb : public Db {
 public:
-  explicit SqliteDb(const std::string& path) {
+  // Without a writer the connection writes for itself (the writer connection, in-memory databases).
+  SqliteDb(const std::string& path, std::shared_ptr<Writer> writer) : writer_(std::move(writer)) {
     int rc = sqlite3_open_v2(path.c_str(), &db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -20,9 +75,24 @@ public:
       throw DbError("não foi possível abrir o banco SQLite: " + msg);
     }
     sqlite3_busy_timeout(db_, 10000);
-    exec_script("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
+    raw_script("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
+    // Replaces the automatic checkpoint, which would run inside COMMIT while writers wait;
+    // maybe_checkpoint() runs it afterwards.
+    sqlite3_wal_hook(
+        db_,
+        [](void* self, sqlite3*, const char*, int pages) {
+          static_cast<SqliteDb*>(self)->wal_pages_ = pages;
+          return SQLITE_OK;
+        },
+        this);
   }
   ~SqliteDb() override {
+    if (delegate_) {
+      try {
+        writer_->leave(false, batch_);
+      } catch (...) {
+      }
+    }
     for (auto& [_, st] : cache_) sqlite3_finalize(st);
     sqlite3_close(db_);
   }
@@ -30,7 +100,13 @@ public:
   Dialect dialect() const override { return Dialect::Sqlite; }
 
   Rows query(std::string_view sql, const Params& params) override {
+    if (delegate_) return delegate_->query(sql, params);
     sqlite3_stmt* st = prepare(sql, params);
+    // A write outside a transaction still goes through the writer, as a transaction of its own.
+    if (writer_ && !sqlite3_stmt_readonly(st)) {
+      sqlite3_clear_bindings(st);
+      return transaction([&] { return delegate_->query(sql, params); });
+    }
     Rows rows;
     std::shared_ptr<std::vector<std::string>> cols;
     for (;;) {
@@ -60,33 +136,80 @@ public:
     }
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
+    if (!sqlite3_stmt_readonly(st)) {
+      note_write();
+      maybe_checkpoint();
+    }
     return rows;
   }
 
   int64_t exec(std::string_view sql, const Params& params) override {
+    if (delegate_) return delegate_->exec(sql, params);
+    if (writer_) return transaction([&] { return delegate_->exec(sql, params); });
     sqlite3_stmt* st = prepare(sql, params);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {}
     if (rc != SQLITE_DONE) fail(st, rc);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    return sqlite3_changes64(db_);
+    note_write();
+    int64_t changed = sqlite3_changes64(db_);
+    maybe_checkpoint();
+    return changed;
   }
 
+  // Migrations and settings, run before the server takes requests.
   void exec_script(std::string_view sql) override {
+    if (delegate_) return delegate_->exec_script(sql);
+    raw_script(sql);
+  }
+
+  void begin() override {
+    if (!writer_) return raw_script("BEGIN IMMEDIATE");
+    if (delegate_) throw DbError("transação já aberta nesta conexão");
+    SqliteDb* conn = nullptr;
+    batch_ = writer_->enter(conn);
+    delegate_ = conn;
+  }
+  void commit() override {
+    if (!writer_) {
+      raw_script("COMMIT");  // on failure the caller rolls back
+      maybe_checkpoint();
+      return;
+    }
+    if (!delegate_) throw DbError("nenhuma transação aberta");
+    delegate_ = nullptr;
+    writer_->leave(true, batch_);
+  }
+  void rollback() override {
+    if (!writer_) return raw_script("ROLLBACK");
+    if (!delegate_) return;
+    delegate_ = nullptr;
+    writer_->leave(false, batch_);
+  }
+  bool in_transaction() const override { return delegate_ != nullptr || sqlite3_get_autocommit(db_) == 0; }
+
+  // For the writer.
+  void raw_script(std::string_view sql) {
     char* err = nullptr;
     std::string s(sql);
-    if (sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+    int rc = sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err);
+    note_write();
+    if (rc != SQLITE_OK) {
       std::string msg = err ? err : "erro";
       sqlite3_free(err);
       throw DbError(msg);
     }
   }
+  bool autocommit() const { return sqlite3_get_autocommit(db_) != 0; }
 
-  void begin() override { exec_script("BEGIN IMMEDIATE"); }
-  void commit() override { exec_script("COMMIT"); }
-  void rollback() override { exec_script("ROLLBACK"); }
-  bool in_transaction() const override { return sqlite3_get_autocommit(db_) == 0; }
+  // Copies the write-ahead log back into the database once it holds about 4 MB, without
+  // waiting for readers or writers (what cannot be copied now is copied next time).
+  void maybe_checkpoint() {
+    if (wal_pages_ < 1000 || sqlite3_get_autocommit(db_) == 0) return;
+    wal_pages_ = 0;
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  }
 
 private:
   sqlite3_stmt* prepare(std::string_view sql, const Params& params) {
@@ -130,12 +253,102 @@ private:
     throw DbError(msg, unique, fk);
   }
 
+  std::shared_ptr<Writer> writer_;
+  SqliteDb* delegate_ = nullptr;  // the writer connection while this one is in a transaction
+  uint64_t batch_ = 0;
+  int wal_pages_ = 0;
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
 
+Writer::~Writer() = default;
+
+uint64_t Writer::enter(SqliteDb*& conn) {
+  std::unique_lock lock(mu_);
+  ++waiting_;
+  cv_.wait(lock, [&] { return !busy_; });
+  --waiting_;
+  busy_ = true;
+  lock.unlock();
+  try {
+    if (!conn_) conn_ = std::make_unique<SqliteDb>(path_, nullptr);
+    if (!open_) {
+      conn_->raw_script("BEGIN IMMEDIATE");
+      open_ = true;
+      in_batch_ = 0;
+      ++batch_;
+    }
+    conn_->raw_script("SAVEPOINT tw_tx");
+  } catch (...) {
+    lock.lock();
+    finish_locked_owner(lock);
+    throw;
+  }
+  conn = conn_.get();
+  return batch_;
+}
+
+// The owner is done with the connection: commit the batch when nobody else is queued for it
+// (or it is full), then hand the connection on.
+void Writer::finish_locked_owner(std::unique_lock<std::mutex>& lock) {
+  if (open_ && conn_->autocommit()) {
+    // SQLite undid the whole batch after an error (disk full, I/O): its members must know.
+    open_ = false;
+    failed_.insert(batch_);
+    done_ = batch_;
+  }
+  if (open_ && (waiting_ == 0 || in_batch_ >= kMaxBatch)) {
+    lock.unlock();
+    bool ok = true;
+    try {
+      conn_->raw_script("COMMIT");
+    } catch (...) {
+      ok = false;
+      try {
+        if (!conn_->autocommit()) conn_->raw_script("ROLLBACK");
+      } catch (...) {
+      }
+    }
+    conn_->maybe_checkpoint();
+    lock.lock();
+    open_ = false;
+    if (!ok) failed_.insert(batch_);
+    done_ = batch_;
+  }
+  busy_ = false;
+  cv_.notify_all();
+}
+
+void Writer::leave(bool keep, uint64_t batch) {
+  bool savepoint_ok = true;
+  try {
+    if (keep) {
+      conn_->raw_script("RELEASE tw_tx");
+    } else {
+      conn_->raw_script("ROLLBACK TO tw_tx");
+      conn_->raw_script("RELEASE tw_tx");
+    }
+  } catch (...) {
+    savepoint_ok = false;
+  }
+  std::unique_lock lock(mu_);
+  if (keep && savepoint_ok) ++in_batch_;
+  finish_locked_owner(lock);
+  if (!keep) return;
+  if (!savepoint_ok) throw DbError("falha ao gravar a transação");
+  cv_.wait(lock, [&] { return done_ >= batch; });
+  if (failed_.count(batch)) {
+    while (failed_.size() > 16) failed_.erase(failed_.begin());
+    throw DbError("falha ao gravar no banco: a transação foi desfeita");
+  }
+}
+
 }  // namespace
 
-std::unique_ptr<Db> open_sqlite(const std::string& path) { return std::make_unique<SqliteDb>(path); }
+std::unique_ptr<Db> open_sqlite(const std::string& path) {
+  // Each connection to ":memory:" is a database of its own: it must write for itself.
+  if (path == ":memory:" || path.empty()) return std::make_unique<SqliteDb>(path, nullptr);
+  return std::make_unique<SqliteDb>(path, writer_for(path));
+}
 
 }  // namespace tw::store
