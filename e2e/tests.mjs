@@ -95,6 +95,10 @@ await test('the form painted before the script runs takes typing and an early En
   try {
     await p.goto(ui, { waitUntil: 'commit' });
     await p.locator('[data-prerendered] #codigoEmpresa:focus').waitFor();
+    // The brand column and the icons join the static form once the whole style sheet is in,
+    // while the entry script is still held.
+    await p.locator('[data-prerendered] aside').getByText('Gerencie sua lavanderia de forma simples').waitFor();
+    await p.waitForFunction(() => [...document.querySelectorAll('[data-prerendered] img')].every((i) => i.complete && i.naturalWidth > 0));
     await p.keyboard.type('demo');
     await p.keyboard.press('Tab');
     await p.keyboard.type(ADMIN.user);

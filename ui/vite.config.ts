@@ -39,6 +39,7 @@ function prerenderLogin(): Plugin {
         try {
           const mod = await server.ssrLoadModule('/src/prerender.tsx');
           const markup = (mod.renderLoginMarkup as () => string)();
+          const painted = (mod.paintedMarkup as (m: string) => string)(markup);
           const slot = '<div id="root"></div>';
           if (!html.includes(slot)) throw new Error('index.html has no empty #root to fill');
           // The entry is started by the page's inline script once the static form has been
@@ -46,14 +47,15 @@ function prerenderLogin(): Plugin {
           const entry = /<script type="module" crossorigin src="([^"]+)"><\/script>/;
           if (!entry.test(html)) throw new Error('entry script tag not found in index.html');
           // Only the rules the static form uses block the first paint, inlined; the whole style
-          // sheet is fetched alongside and applied before the entry runs.
+          // sheet is named for the inline script, which applies it after that paint, before the
+          // entry runs. Nothing is fetched before the first paint.
           const sheet = /<link rel="stylesheet" crossorigin href="([^"]+)">/;
           if (!sheet.test(html)) throw new Error('style sheet link not found in index.html');
-          const critical = await criticalCss(markup);
+          const critical = await criticalCss(painted);
           return html
             .replace(entry, '<meta name="tidewell-entry" content="$1">')
             .replace(/\s*<link rel="modulepreload"[^>]*>/g, '')
-            .replace(sheet, () => `<style>${critical}</style>\n    <link rel="preload" as="style" crossorigin href="${sheet.exec(html)![1]}" data-styles>`)
+            .replace(sheet, () => `<style>${critical}</style>\n    <meta name="tidewell-styles" content="${sheet.exec(html)![1]}">`)
             .replace(slot, `<div id="root">${markup}</div>`);
         } finally {
           await server.close();
