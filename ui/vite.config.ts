@@ -4,6 +4,7 @@ import { fileURLToPath } from 'node:url';
 import { readFileSync } from 'node:fs';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
+import { inlineInitialValues } from './src/inlineInitialValues.ts';
 
 const UI_ROOT = fileURLToPath(new URL('.', import.meta.url));
 
@@ -14,7 +15,7 @@ async function criticalCss(markup: string): Promise<string> {
   const compiler = await compile(source, { base: fileURLToPath(new URL('src', import.meta.url)), onDependency: () => {} });
   const classes = new Set<string>();
   for (const [, list] of markup.matchAll(/class="([^"]*)"/g)) for (const c of list.split(/\s+/)) if (c) classes.add(c);
-  return optimize(compiler.build([...classes]), { minify: true }).code.replace(/<\/style/gi, '<\\/style');
+  return inlineInitialValues(optimize(compiler.build([...classes]), { minify: true }).code).replace(/<\/style/gi, '<\\/style');
 }
 
 // Writes the login form, rendered by its own component, into the built index.html: the form is

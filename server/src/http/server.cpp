@@ -117,6 +117,7 @@ struct KnownSession {
 };
 
 constexpr const char* kJson = "application/json; charset=utf-8";
+constexpr size_t kMaxKeptAnswer = 64 * 1024;
 
 }  // namespace
 
@@ -133,7 +134,7 @@ struct Server::Impl {
       : cfg(std::move(c)),
         pool(p),
         sessions(20000, std::chrono::seconds(cfg.cache_seconds)),
-        answers(4000, std::chrono::seconds(cfg.cache_seconds)) {}
+        answers(1000, std::chrono::seconds(cfg.cache_seconds)) {}
 
   bool origin_allowed(const std::string& origin) const {
     for (auto& o : cfg.allowed_origins)
@@ -268,7 +269,8 @@ struct Server::Impl {
       uint64_t generation = store::data_generation();
       best->handler(ctx);
       if (res.status < 0) res.status = 200;
-      if (best->cacheable && res.status == 200 && ctx.empresa_id > 0)
+      // Big pages (itemsPerPage in the hundreds) are not kept: at most 1,000 answers of 64 KiB.
+      if (best->cacheable && res.status == 200 && ctx.empresa_id > 0 && res.body.size() <= kMaxKeptAnswer)
         answers.put(answer_key(ctx.empresa_id, req), res.body, generation);
     } catch (const ApiError& e) {
       send_error(res, e.status, e.what());
