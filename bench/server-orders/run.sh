@@ -41,6 +41,11 @@ start_server() {  # [extra server flags...]
   [ -n "$PORT" ] || { echo "server did not start:"; cat "$T/server.log"; exit 1; }
   BASE="http://127.0.0.1:$PORT"
 }
+login() {  # sets SESSION
+  curl -s -c "$T/cookies" -o /dev/null -H 'Content-Type: application/json' \
+    -d '{"codigoEmpresa":"DEMO","username":"admin","password":"bench-senha-1"}' "$BASE/api/Auth/v1/login"
+  SESSION=$(awk '$6=="tw_session"{print $7}' "$T/cookies")
+}
 stop_server() { kill "$SPID"; wait "$SPID" 2>/dev/null || true; SPID=""; }
 
 # Schema and the demo catalogue, then the orders straight into the file (the server is stopped).
@@ -78,9 +83,7 @@ ANALYZE;
 SQL
 start_server
 
-curl -s -c "$T/cookies" -o /dev/null -H 'Content-Type: application/json' \
-  -d '{"codigoEmpresa":"DEMO","username":"admin","password":"bench-senha-1"}' "$BASE/api/Auth/v1/login"
-SESSION=$(awk '$6=="tw_session"{print $7}' "$T/cookies")
+login
 [ -n "$SESSION" ] || { echo "login failed"; exit 1; }
 LIST="/api/Pedidos/v1?pageNum=1&itemsPerPage=10&flgSituacaoPedido=E&newOrderBy=dtaEmissao%20desc"
 BYID="/api/Pedidos/v1/$((ORDERS / 2))"
@@ -148,8 +151,6 @@ printf 'create   %14s %10sms  (32 clients; %d orders stored; duplicate ROLs: %s;
 # The reads again with nothing kept in memory: the cost of a database round per request.
 stop_server
 start_server --cache-seconds 0
-curl -s -c "$T/cookies" -o /dev/null -H 'Content-Type: application/json' \
-  -d '{"codigoEmpresa":"DEMO","username":"admin","password":"bench-senha-1"}' "$BASE/api/Auth/v1/login"
-SESSION=$(awk '$6=="tw_session"{print $7}' "$T/cookies")
+login
 reads "_db"
 echo "(rps_ratio = server req/s / nginx req/s serving the same body; _db = --cache-seconds 0)"
