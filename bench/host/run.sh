@@ -67,5 +67,8 @@ for name in ("bare", "hosttest", "tidewell"):
 size, stripped, bare = (os.path.getsize(p) for p in (exe, exe_stripped, bare_stripped))
 print(f"executable tidewell: {size/1e6:.2f} MB as built, {stripped/1e6:.2f} MB stripped "
       f"(bare window stripped: {bare/1e3:.0f} kB, ratio {stripped/bare:.0f}x)")
+gpu = any(n.startswith("renderD") for n in (os.listdir("/dev/dri") if os.path.isdir("/dev/dri") else []))
+print("rendering: " + ("GPU render node present, tidewell keeps WebKit's default compositing" if gpu else
+      "no GPU render node, tidewell paints on the CPU without compositing; the bare window keeps WebKit's defaults"))
 print("goals: start-up <= 1.15x, memory <= 1.2x, executable < 5 MB")
 PY

@@ -22,6 +22,7 @@ struct WindowSpec {
   int icon_size;
   const char* scheme;     // custom scheme the page is served on
   const char* entry_url;  // first page loaded
+  bool cpu_rendering;     // no GPU: paint the page on the CPU, without accelerated compositing
 };
 
 struct HostServices {
