@@ -9,7 +9,9 @@ import { ROOT, freePort, killAll, serveUi } from '../../e2e/lib.mjs';
 
 const require = createRequire(join(ROOT, 'e2e', 'package.json'));
 const { chromium } = require('playwright-core');
-const RUNS = Number(process.env.BENCH_RUNS || 15);
+// Single loads swing by tens of milliseconds on a small machine (a new renderer process each), so
+// many runs are taken and their medians compared.
+const RUNS = Number(process.env.BENCH_RUNS || 41);
 const dist = process.env.BENCH_UI_DIST || join(ROOT, 'ui', 'dist');
 const html = readFileSync(join(dist, 'index.html'), 'utf8');
 const entry = /(?:src|href|content)="\/?(assets\/index-[^"]+\.js)"/.exec(html)?.[1];
@@ -50,6 +52,8 @@ async function timeToInput(path, live = false) {
   const handle = await page.waitForFunction(() => window.__formReady, null, { timeout: 20000 });
   const ms = await handle.jsonValue();
   await context.close();
+  // let the closed page's renderer go away before the next load starts
+  await new Promise((resolve) => setTimeout(resolve, 250));
   return ms;
 }
 

@@ -41,7 +41,9 @@ function InputField(props: {
   const { id, label, error, trailing, onChange, ...rest } = props;
   return (
     <div className="space-y-1.5">
-      <label htmlFor={id} className="block text-sm font-medium text-foreground">
+      {/* This screen is painted before anything else: it keeps to two font weights, regular and
+          bold, since each further weight is one more system font lookup before that first paint. */}
+      <label htmlFor={id} className="block text-sm text-foreground">
         {label}
       </label>
       <div className="relative">
@@ -150,11 +152,15 @@ export function LoginScreen() {
 
       <main className="relative flex w-full flex-col lg:w-2/5">
         <div className="flex items-center justify-between p-4">
-          <div className="flex items-center gap-2 lg:invisible">
+          {/* beside the brand column (wide window) the small bar is left out, not just hidden,
+              so the first paint lays out no text it does not show */}
+          <div className="flex items-center gap-2 lg:hidden">
             <img src={APP_ICON} alt="" className="h-8 w-8" />
             <span className="text-lg font-bold">{PRODUCT_NAME}</span>
           </div>
-          <ThemeToggle />
+          <div className="ml-auto">
+            <ThemeToggle />
+          </div>
         </div>
         <div className="flex flex-1 items-center justify-center px-6 pb-10">
           <div className="relative w-full max-w-sm">
@@ -218,7 +224,7 @@ export function LoginScreen() {
                 )}
                 <button
                   type="submit"
-                  className="flex h-11 w-full items-center justify-center gap-2 rounded-lg bg-primary font-semibold text-primary-foreground shadow-sm transition hover:opacity-90 disabled:opacity-70"
+                  className="flex h-11 w-full items-center justify-center gap-2 rounded-lg bg-primary font-bold text-primary-foreground shadow-sm transition hover:opacity-90 disabled:opacity-70"
                 >
                   {isLoading ? (
                     <>
