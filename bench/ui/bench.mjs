@@ -9,9 +9,11 @@ import { ROOT, freePort, killAll, serveUi } from '../../e2e/lib.mjs';
 
 const require = createRequire(join(ROOT, 'e2e', 'package.json'));
 const { chromium } = require('playwright-core');
-// Single loads swing by tens of milliseconds on a small machine (a new renderer process each), so
-// many runs are taken and their medians compared.
-const RUNS = Number(process.env.BENCH_RUNS || 41);
+// Single loads swing by tens of milliseconds on a small machine (a new renderer process each), and
+// whole browser sessions drift against each other, so the runs are spread over a few browser
+// sessions and the medians of all their samples compared.
+const RUNS = Number(process.env.BENCH_RUNS || 42);
+const SESSIONS = Math.max(1, Number(process.env.BENCH_SESSIONS || 3));
 const dist = process.env.BENCH_UI_DIST || join(ROOT, 'ui', 'dist');
 const html = readFileSync(join(dist, 'index.html'), 'utf8');
 const entry = /(?:src|href|content)="\/?(assets\/index-[^"]+\.js)"/.exec(html)?.[1];
@@ -27,11 +29,13 @@ cpSync(dist, root, { recursive: true });
 writeFileSync(join(root, 'blank.html'), '<!doctype html><html><head><meta charset="utf-8"><title>b</title></head><body><input id="codigoEmpresa"></body></html>');
 const url = await serveUi(root, await freePort());
 
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
+const launch = () =>
+  chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+let browser;
 
 // The first animation frame at which the company field can take typing, and (live = true) the
 // first at which it belongs to the running script rather than to the static markup painted before
@@ -62,24 +66,27 @@ const median = (xs) => {
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 
-await timeToInput('/blank.html');
-await timeToInput('/');
 const blank = [];
 const login = [];
 const live = [];
-for (let i = 0; i < RUNS; i++) {
-  blank.push(await timeToInput('/blank.html'));
-  login.push(await timeToInput('/'));
-  live.push(await timeToInput('/', true));
+for (let session = 0; session < SESSIONS; session++) {
+  browser = await launch();
+  await timeToInput('/blank.html');
+  await timeToInput('/');
+  for (let i = session; i < RUNS; i += SESSIONS) {
+    blank.push(await timeToInput('/blank.html'));
+    login.push(await timeToInput('/'));
+    live.push(await timeToInput('/', true));
+  }
+  await browser.close();
 }
-await browser.close();
 killAll();
 
 const kb = (n) => (n / 1024).toFixed(1);
 const mb = median(blank);
 const ml = median(login);
 console.log(`entry chunk ${entry}: ${kb(entryBytes.length)} KiB raw, ${kb(entryBr)} KiB brotli-11 (goal <= 150 KiB: ${(entryBr / (150 * 1024)).toFixed(2)}x of budget); style sheet ${kb(cssBr)} KiB brotli`);
-console.log(`login form interactive: median ${ml.toFixed(1)} ms vs blank page ${mb.toFixed(1)} ms over ${RUNS} runs -> ${(ml / mb).toFixed(2)}x (goal <= 1.5x)`);
+console.log(`login form interactive: median ${ml.toFixed(1)} ms vs blank page ${mb.toFixed(1)} ms over ${RUNS} runs in ${SESSIONS} browser sessions -> ${(ml / mb).toFixed(2)}x (goal <= 1.5x)`);
 const mv = median(live);
 console.log(`login form driven by the script: median ${mv.toFixed(1)} ms -> ${(mv / mb).toFixed(2)}x of the blank page`);
 writeFileSync(join(ROOT, 'bench', 'out', 'ui.txt'), `entry_brotli_bytes ${entryBr}\nlogin_ms ${ml.toFixed(1)}\nlive_login_ms ${mv.toFixed(1)}\nblank_ms ${mb.toFixed(1)}\nratio ${(ml / mb).toFixed(3)}\nlive_ratio ${(mv / mb).toFixed(3)}\n`);
