@@ -12,6 +12,13 @@ export const ROOT = resolve(E2E, '..');
 export const OUT = join(E2E, 'out');
 export const ADMIN = { company: 'DEMO', user: 'admin', password: process.env.TIDEWELL_E2E_ADMIN_PASSWORD || 'e2e-Admin-9417' };
 
+/** The ports of this run: fixed by run.sh for all suites, else fresh ones. */
+export async function runPorts() {
+  const api = Number(process.env.E2E_API_PORT) || (await freePort());
+  const ui = Number(process.env.E2E_UI_PORT) || (await freePort());
+  return { api, ui };
+}
+
 export function freePort() {
   return new Promise((res, rej) => {
     const s = createServer();
@@ -62,7 +69,7 @@ async function waitFor(check, what, ms = 15000) {
 }
 
 /** Starts tidewell-server on loopback with a fresh SQLite database (or the given one). */
-export async function startServer({ port, uiOrigin, dataDir }) {
+export async function startServer({ port, uiOrigin, dataDir, extraArgs = [] }) {
   const dir = dataDir ?? mkdtempSync(join(tmpdir(), 'tw-e2e-'));
   mkdirSync(join(dir, 'storage'), { recursive: true });
   const log = [];
@@ -75,6 +82,7 @@ export async function startServer({ port, uiOrigin, dataDir }) {
       '--admin-user', ADMIN.user,
       '--admin-password', ADMIN.password,
       '--allow-origin', uiOrigin,
+      ...extraArgs,
     ], { stdio: ['ignore', 'pipe', 'pipe'] }),
   );
   child.stdout.on('data', (d) => log.push(String(d)));
@@ -103,6 +111,8 @@ export async function startServer({ port, uiOrigin, dataDir }) {
 /** Builds the UI against the given API address into e2e/out/ui-dist (ui/dist stays the product build). */
 export function buildUi(apiUrl) {
   const outDir = join(OUT, 'ui-dist');
+  // run.sh builds once for the whole run; every suite then starts its server on that address.
+  if (process.env.E2E_UI_BUILT_FOR === apiUrl && existsSync(join(outDir, 'index.html'))) return outDir;
   execFileSync('npx', ['vite', 'build', '--logLevel', 'warn', '--outDir', outDir, '--emptyOutDir'], {
     cwd: join(ROOT, 'ui'),
     stdio: 'inherit',

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { mkdirSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { ADMIN, OUT, buildUi, freePort, killAll, launchContext, serveUi, startServer } from './lib.mjs';
+import { ADMIN, OUT, buildUi, killAll, launchContext, runPorts, serveUi, startServer } from './lib.mjs';
 
 const results = [];
 async function test(name, fn) {
@@ -17,8 +17,7 @@ async function test(name, fn) {
   }
 }
 
-const apiPort = await freePort();
-const uiPort = await freePort();
+const { api: apiPort, ui: uiPort } = await runPorts();
 const uiOrigin = `http://127.0.0.1:${uiPort}`;
 let server = await startServer({ port: apiPort, uiOrigin });
 const dist = buildUi(server.url);
