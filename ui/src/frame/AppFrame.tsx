@@ -5,7 +5,6 @@ import { usePermissionSync } from '../core/permissionSync';
 import { isTypingTarget, useGlobalShortcuts } from './shortcuts';
 import { visibleLabels, visibleMenu } from './menu';
 import { PAGE_REGISTRY, WelcomePage } from './pages';
-import './modules';
 import { PageErrorBoundary } from './ErrorBoundary';
 import { PlaceholderPage } from './PlaceholderPage';
 import { Sidebar } from './Sidebar';

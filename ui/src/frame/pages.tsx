@@ -11,26 +11,26 @@ export interface PageEntry {
 }
 
 // Each screen is its own chunk, fetched the first time it is shown.
-export const WelcomePage = lazy(() => import('../screens/WelcomePage'));
+export const WelcomePage = lazy(() => import('./WelcomePage'));
 
 export const PAGE_REGISTRY: Record<string, PageEntry> = {
   Dashboard: {
-    screen: lazy(() => import('../screens/admin/Dashboard')),
+    screen: lazy(() => import('../features/admin/screens/Dashboard')),
     navigate: true,
     permission: { module: 'Access Control', page: 'Dashboard' },
   },
   Início: { screen: WelcomePage, navigate: true },
-  Clientes: { screen: lazy(() => import('../screens/catalog/ClientesPage')) },
-  'Novo Pedido': { screen: lazy(() => import('../screens/orders/NovoPedidoPage')) },
-  Pedidos: { screen: lazy(() => import('../screens/orders/PedidosPage')), navigate: true },
-  Produtos: { screen: lazy(() => import('../screens/catalog/ProdutosPage')) },
-  'Tabelas de Preço': { screen: lazy(() => import('../screens/catalog/TabelasPrecoPage')) },
-  Conferência: { screen: lazy(() => import('../screens/production/ConferenciaPage')) },
-  Usuários: { screen: lazy(() => import('../screens/admin/UsuariosPage')) },
-  Pagamentos: { screen: lazy(() => import('../screens/payments/TransacoesPagamentoPage')) },
-  'Painel de Produção': { screen: lazy(() => import('../screens/production/PainelProducao')) },
+  Clientes: { screen: lazy(() => import('../features/catalog/screens/ClientesPage')) },
+  'Novo Pedido': { screen: lazy(() => import('../features/orders/screens/NovoPedidoPage')) },
+  Pedidos: { screen: lazy(() => import('../features/orders/screens/PedidosPage')), navigate: true },
+  Produtos: { screen: lazy(() => import('../features/catalog/screens/ProdutosPage')) },
+  'Tabelas de Preço': { screen: lazy(() => import('../features/catalog/screens/TabelasPrecoPage')) },
+  Conferência: { screen: lazy(() => import('../features/production/screens/ConferenciaPage')) },
+  Usuários: { screen: lazy(() => import('../features/admin/screens/UsuariosPage')) },
+  Pagamentos: { screen: lazy(() => import('../features/payments/screens/TransacoesPagamentoPage')) },
+  'Painel de Produção': { screen: lazy(() => import('../features/production/screens/PainelProducao')) },
   Configurações: {
-    screen: lazy(() => import('../screens/admin/ConfiguracoesPage')),
+    screen: lazy(() => import('../features/admin/screens/ConfiguracoesPage')),
     permission: { module: 'Access Control', page: 'Configurações' },
   },
 };

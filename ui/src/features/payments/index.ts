@@ -1,0 +1,2 @@
+// Payments: payment model and service, charge dialog, transactions.
+export * as pagamentoService from './api/pagamento';

@@ -1,0 +1,2 @@
+// Production floor: panel, conference and labels.
+export {};

@@ -1,5 +1,0 @@
-import { PlaceholderPage } from '../../frame/PlaceholderPage';
-
-export default function ClientesPage() {
-  return <PlaceholderPage name="Clientes" />;
-}

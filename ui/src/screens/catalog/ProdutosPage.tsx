@@ -1,5 +1,0 @@
-import { PlaceholderPage } from '../../frame/PlaceholderPage';
-
-export default function ProdutosPage() {
-  return <PlaceholderPage name="Produtos" />;
-}

@@ -1,5 +1,0 @@
-import { PlaceholderPage } from '../../frame/PlaceholderPage';
-
-export default function ConferenciaPage() {
-  return <PlaceholderPage name="Conferência" />;
-}

@@ -1,6 +1,0 @@
-import { API_ENDPOINTS, ApiUrlBuilder } from '../core/api';
-import { fetchList, type ListQuery, type PagedResult } from './common';
-
-export async function getAllTabelasPreco<T = Record<string, unknown>>(query: ListQuery = {}): Promise<PagedResult<T>> {
-  return fetchList<T>(ApiUrlBuilder.getTabelacoesUrl(API_ENDPOINTS.TABELACOES.LIST), query);
-}

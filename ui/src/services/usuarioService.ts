@@ -1,6 +1,0 @@
-import { API_ENDPOINTS, ApiUrlBuilder } from '../core/api';
-import { fetchList, type ListQuery, type PagedResult } from './common';
-
-export async function getAllUsuarios<T = Record<string, unknown>>(query: ListQuery = {}): Promise<PagedResult<T>> {
-  return fetchList<T>(ApiUrlBuilder.getUsuariosUrl(API_ENDPOINTS.USUARIOS.LIST), query);
-}
