@@ -216,11 +216,7 @@ grep -q "origin=tidewell://localhost" "$OUT/requests.log" || fail "server never 
 # straight into the frame on the stored session. The UI's development build talks to
 # 127.0.0.1:5013, so the server is started there with a fresh database.
 SERVER_BIN=${TIDEWELL_SERVER_BIN:-$BIN_DIR/tidewell-server}
-if [ ! -x "$SERVER_BIN" ]; then
-  echo "--- no tidewell-server at $SERVER_BIN: login checks skipped"
-  echo "host window checks passed"
-  exit 0
-fi
+[ -x "$SERVER_BIN" ] || fail "no tidewell-server at $SERVER_BIN: the login checks cannot run (build it first)"
 (exec 3<>/dev/tcp/127.0.0.1/5013) 2>/dev/null && fail "127.0.0.1:5013 is already taken; stop that server first"
 
 PASSWORD="Host-e2e-$RANDOM$RANDOM"
