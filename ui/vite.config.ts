@@ -81,7 +81,12 @@ export default defineConfig({
       // a test can drive a call through the very module instance the running app uses.
       ...(process.env.TIDEWELL_E2E_TRANSPORT_ENTRY
         ? {
-            input: { index: fileURLToPath(new URL('index.html', import.meta.url)), httpClient: fileURLToPath(new URL('src/core/httpClient.ts', import.meta.url)) },
+            input: {
+              index: fileURLToPath(new URL('index.html', import.meta.url)),
+              httpClient: fileURLToPath(new URL('src/core/httpClient.ts', import.meta.url)),
+              // Opens the charge dialog the way the order screens do, for its own suite.
+              cobrancaHarness: fileURLToPath(new URL('src/features/payments/e2e/cobrancaHarness.tsx', import.meta.url)),
+            },
             preserveEntrySignatures: 'exports-only' as const,
           }
         : {}),

@@ -2,10 +2,11 @@ import type { ReactNode } from 'react';
 import * as RD from '@radix-ui/react-dialog';
 import { X } from 'lucide-react';
 
-export type DialogSize = 'sm' | 'md' | 'lg' | 'xl' | '2xl' | 'full';
+export type DialogSize = 'sm' | 'narrow' | 'md' | 'lg' | 'xl' | '2xl' | 'full';
 
 const WIDTH: Record<DialogSize, string> = {
   sm: 'max-w-sm',
+  narrow: 'max-w-md',
   md: 'max-w-lg',
   lg: 'max-w-2xl',
   xl: 'max-w-4xl',
@@ -27,6 +28,8 @@ export interface DialogProps {
    * close control do nothing, so a retry can never send the same write twice.
    */
   busy?: boolean;
+  /** False: a click outside does not close (Escape and the close control still do). */
+  dismissOnOutside?: boolean;
   footer?: ReactNode;
   children?: ReactNode;
   /** Extra classes for the body (scroll area). */
@@ -49,6 +52,7 @@ export function Dialog({
   icon,
   size = 'md',
   busy = false,
+  dismissOnOutside = true,
   footer,
   children,
   bodyClassName = '',
@@ -58,6 +62,9 @@ export function Dialog({
 }: DialogProps) {
   const guard = (event: Event) => {
     if (busy) event.preventDefault();
+  };
+  const guardOutside = (event: Event) => {
+    if (busy || !dismissOnOutside) event.preventDefault();
   };
   return (
     <RD.Root
@@ -72,8 +79,8 @@ export function Dialog({
           data-testid={testId}
           aria-busy={busy || undefined}
           onEscapeKeyDown={guard}
-          onPointerDownOutside={guard}
-          onInteractOutside={guard}
+          onPointerDownOutside={guardOutside}
+          onInteractOutside={guardOutside}
           onOpenAutoFocus={onOpenAutoFocus}
           {...(description ? {} : { 'aria-describedby': undefined })}
           className={`tw-fade-in fixed left-1/2 top-1/2 z-50 flex max-h-[calc(100vh-2rem)] w-[calc(100vw-2rem)] ${WIDTH[size]} -translate-x-1/2 -translate-y-1/2 flex-col rounded-lg border bg-popover text-popover-foreground shadow-xl outline-none`}

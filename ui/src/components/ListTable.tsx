@@ -61,6 +61,8 @@ export interface ListTableProps<T extends { id?: string | number }> {
   onRefresh?: () => void;
   isRefreshing?: boolean;
   focusedIndex?: number;
+  /** The sort shown on first render, e.g. restored from the screen's list state. */
+  initialSort?: { id: string; direction: SortDirection } | null;
 }
 
 export function compareValues(a: unknown, b: unknown): number {
@@ -106,9 +108,10 @@ export function ListTable<T extends { id?: string | number }>(props: ListTablePr
     onRefresh,
     isRefreshing = false,
     focusedIndex,
+    initialSort = null,
   } = props;
 
-  const [sort, setSort] = useState<{ id: string; direction: SortDirection } | null>(null);
+  const [sort, setSort] = useState<{ id: string; direction: SortDirection } | null>(initialSort);
   const body = useRef<HTMLTableSectionElement>(null);
 
   const rows = useMemo(() => {
