@@ -1,4 +1,10 @@
-// Orders: the order record, its code sets and stage flows, and the order and stage services.
+// Orders: the order record, its code sets and stage flows, and the order, stage and draft services.
+export * from './model/codigos';
+export * from './model/etapas';
 export * from './model/pedido';
 export * as pedidoService from './api/pedidoService';
 export * as etapasService from './api/etapas';
+export * as pedidoDraftService from './api/pedidoDraftService';
+export type { PedidoFiltros } from './api/pedidoService';
+export { extrairDraftId } from './api/pedidoDraftService';
+export * from './queries/pedidoQueries';
