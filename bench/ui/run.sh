@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# UI benchmark: entry chunk size after Brotli and time to an interactive login form vs a blank page.
+# UI benchmarks: entry chunk size after Brotli and time to an interactive login form vs a blank page;
+# then the production panel with an order of 200 lines (needs tidewell-server: TIDEWELL_BIN_DIR).
 # Builds the UI afresh into bench/out/ui-dist, so the figures are those of the current source.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -7,3 +8,5 @@ mkdir -p bench/out
 (cd ui && npx vite build --logLevel warn --outDir ../bench/out/ui-dist --emptyOutDir >/dev/null)
 [ -d e2e/node_modules/playwright-core ] || (cd e2e && npm ci --no-audit --no-fund >/dev/null)
 BENCH_UI_DIST="$PWD/bench/out/ui-dist" node bench/ui/bench.mjs
+# Production panel with an order of 200 lines, against a real tidewell-server (TIDEWELL_BIN_DIR).
+node bench/ui/panel.mjs

@@ -3,6 +3,7 @@ import { useState } from 'react';
 import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useListShortcuts, type ListShortcutOptions } from './useListShortcuts';
+import { CustomSelect } from './CustomSelect';
 
 function Harness(props: Omit<ListShortcutOptions, 'focusedIndex' | 'setFocusedIndex'> & { start?: number }) {
   const [focus, setFocus] = useState(props.start ?? 0);
@@ -62,5 +63,34 @@ describe('useListShortcuts', () => {
     await userEvent.keyboard('{ArrowDown}{Enter}');
     expect(focusOf()).toBe(0);
     expect(onEnter).not.toHaveBeenCalled();
+  });
+
+  it('leaves Enter and Space to a focused button or select, and takes them back on the page', async () => {
+    const onEnter = vi.fn();
+    const onClick = vi.fn();
+    const onChange = vi.fn();
+    render(
+      <>
+        <Harness itemCount={3} onEnter={onEnter} />
+        <button type="button" onClick={onClick}>
+          Recarregar
+        </button>
+        <CustomSelect aria-label="situacao" value="A" onChange={onChange} options={[{ value: 'A', label: 'Ativo' }, { value: 'I', label: 'Inativo' }]} />
+      </>,
+    );
+    screen.getByText('Recarregar').focus();
+    await userEvent.keyboard('{Enter}[Space]');
+    expect(onClick).toHaveBeenCalledTimes(2);
+    expect(onEnter).not.toHaveBeenCalled();
+
+    screen.getByRole('combobox', { name: 'situacao' }).focus();
+    await userEvent.keyboard('{Enter}');
+    expect(screen.getByRole('listbox')).toBeTruthy();
+    expect(onEnter).not.toHaveBeenCalled();
+    await userEvent.keyboard('{Escape}');
+
+    (document.activeElement as HTMLElement).blur();
+    await userEvent.keyboard('[Space]');
+    expect(onEnter).toHaveBeenCalledWith(0);
   });
 });

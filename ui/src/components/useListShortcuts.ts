@@ -17,6 +17,19 @@ function typingInto(target: EventTarget | null): boolean {
   return target.tagName === 'INPUT' || target.tagName === 'TEXTAREA' || target.tagName === 'SELECT';
 }
 
+// Anything that acts on Enter or Space by itself: the list must leave those keys to it.
+const CONTROL_SELECTOR =
+  'button, a[href], input, textarea, select, summary, [contenteditable=""], [contenteditable="true"], ' +
+  '[role="button"], [role="combobox"], [role="option"], [role="checkbox"], [role="radio"], [role="switch"], ' +
+  '[role="tab"], [role="menuitem"], [role="link"], [role="slider"], [role="spinbutton"]';
+
+/** True when a control (not the page or a plain container) holds the keyboard focus. */
+export function controlHasFocus(target: EventTarget | null): boolean {
+  if (!(target instanceof HTMLElement)) return false;
+  if (target === document.body || target === document.documentElement) return false;
+  return target.closest(CONTROL_SELECTOR) !== null;
+}
+
 /** Applies one key press to the list; returns true when it was handled (default suppressed). */
 export function handleListKey(e: KeyboardEvent, o: ListShortcutOptions): boolean {
   const last = Math.max(0, o.itemCount - 1);
@@ -32,6 +45,7 @@ export function handleListKey(e: KeyboardEvent, o: ListShortcutOptions): boolean
     return true;
   }
   if (key === 'Enter' || key === ' ') {
+    if (controlHasFocus(e.target)) return false;
     if (hasRows) o.onEnter?.(clamped);
     return true;
   }

@@ -1,0 +1,81 @@
+// Pure rules of the production panel.
+import { etapaDaLinha, getSituacaoPedidoLabel, nomeClientePedido, type Pedido, type PedidoItem } from '../../orders';
+
+export type FiltroEtapa = 'TODAS' | 'R' | 'L' | 'S' | 'A' | 'P';
+export const FILTROS_ETAPA: readonly FiltroEtapa[] = ['TODAS', 'R', 'L', 'S', 'A', 'P'];
+
+export interface CardLinha {
+  linha: PedidoItem;
+  /** Item number sent to the service: `item`, else the 1-based position in the sorted list. */
+  item: number;
+  /** In-flight key: ROL, hyphen, `item` (or the 0-based sorted index when the line has none). */
+  chave: string;
+}
+
+/** The order's lines by `item` ascending (missing sorts as 0); the sort is stable. */
+export function montarCards(pedido: Pick<Pedido, 'rol' | 'lstProdutos'> | null | undefined): CardLinha[] {
+  if (!pedido?.lstProdutos) return [];
+  const ordenadas = pedido.lstProdutos
+    .map((linha, i) => ({ linha, i }))
+    .sort((a, b) => (a.linha.item ?? 0) - (b.linha.item ?? 0) || a.i - b.i);
+  return ordenadas.map(({ linha }, i) => ({
+    linha,
+    item: typeof linha.item === 'number' ? linha.item : i + 1,
+    chave: `${pedido.rol}-${typeof linha.item === 'number' ? linha.item : i}`,
+  }));
+}
+
+export type ContagemEtapas = Record<FiltroEtapa, number>;
+
+/** "R" also counts lines without a stage; the other stages count exact codes only. */
+export function contarEtapas(cards: readonly CardLinha[]): ContagemEtapas {
+  const c: ContagemEtapas = { TODAS: cards.length, R: 0, L: 0, S: 0, A: 0, P: 0 };
+  for (const { linha } of cards) {
+    if (etapaDaLinha(linha) === 'R') c.R++;
+    else if (linha.flgEtapa === 'L' || linha.flgEtapa === 'S' || linha.flgEtapa === 'A' || linha.flgEtapa === 'P') c[linha.flgEtapa]++;
+  }
+  return c;
+}
+
+export function cardsVisiveis(cards: readonly CardLinha[], filtro: FiltroEtapa): CardLinha[] {
+  return filtro === 'TODAS' ? cards.slice() : cards.filter((c) => etapaDaLinha(c.linha) === filtro);
+}
+
+/** Keeps the focused card inside the visible list. */
+export function limitarFoco(foco: number, total: number): number {
+  if (total <= 0) return 0;
+  return Math.min(Math.max(foco, 0), total - 1);
+}
+
+/** Picker match: ROL containing the text, or customer name containing it (any case). Blank shows all. */
+export function filtrarPedidos<T extends Pick<Pedido, 'rol' | 'nomeCliente'>>(pedidos: readonly T[], texto: string): T[] {
+  const busca = texto.trim().toLowerCase();
+  if (!busca) return pedidos.slice();
+  return pedidos.filter((p) => String(p.rol).includes(busca) || (p.nomeCliente ?? '').toLowerCase().includes(busca));
+}
+
+/** A ROL typed in the picker that the first page does not hold: looked up by its number. */
+export function rolParaBusca(pedidos: readonly Pick<Pedido, 'rol'>[], texto: string): number | null {
+  const t = texto.trim().replace(/^#/, '');
+  if (!/^\d{1,9}$/.test(t)) return null;
+  const rol = Number(t);
+  if (rol <= 0 || pedidos.some((p) => p.rol === rol)) return null;
+  return rol;
+}
+
+export function rotuloPedido(p: Pick<Pedido, 'rol' | 'nomeCliente' | 'cliente'>): string {
+  return `ROL #${p.rol} - ${nomeClientePedido(p)}`;
+}
+
+/** Alt+1..6 → filter; uses the physical key so that layouts and Alt-composed characters agree. */
+export function filtroDaTecla(e: Pick<KeyboardEvent, 'altKey' | 'ctrlKey' | 'metaKey' | 'key' | 'code'>): FiltroEtapa | null {
+  if (!e.altKey || e.ctrlKey || e.metaKey) return null;
+  const m = /^(?:Digit|Numpad)([1-6])$/.exec(e.code) ?? /^([1-6])$/.exec(e.key);
+  return m ? FILTROS_ETAPA[Number(m[1]) - 1] : null;
+}
+
+/** A ROL picked by its number may name an order that is no longer in stock: refused with this text. */
+export function foraDoEstoque(p: Pick<Pedido, 'rol' | 'flgSituacaoPedido' | 'desFlgSituacaoPedido'>): string | null {
+  if (!p.flgSituacaoPedido || p.flgSituacaoPedido === 'E') return null;
+  return `O pedido ROL #${p.rol} não está em estoque (situação: ${getSituacaoPedidoLabel(p.flgSituacaoPedido, p.desFlgSituacaoPedido)}).`;
+}
