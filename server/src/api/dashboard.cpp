@@ -1,9 +1,10 @@
-// /api/Dashboard/v1/resumo: the month's figures, computed here.
+// /api/Dashboard/v1/resumo: the month's figures and their day-by-day series.
 #include "api/pedidos_repo.h"
 #include "domain/clock.h"
 #include "domain/dashboard.h"
 #include "domain/money.h"
 #include "http/api.h"
+#include "store/dashboard.h"
 
 namespace tw::api::dashboard {
 namespace {
@@ -23,17 +24,21 @@ void resumo(Ctx& c) {
     auto& db = c.db();
     int64_t e = c.empresa_id;
 
-    int64_t andamento = db.scalar_i64("SELECT COALESCE(SUM(total), 0) FROM pedido_contagens WHERE empresa_id = ? "
-                                      "AND flg_situacao_pedido = 'E'", {e});
-    // Order payments approved in the month (balance top-ups carry no order and are prepayments),
-    // less the refunds made in the month.
-    int64_t aprovados = db.scalar_i64(
-        "SELECT COALESCE(SUM(valor_cents), 0) FROM pagamento_transacoes WHERE empresa_id = ? AND rol IS NOT NULL "
-        "AND status IN ('APROVADO', 'ESTORNADO') AND dta_confirmacao >= ? AND dta_confirmacao < ?", {e, inicio, fim});
-    int64_t estornos = db.scalar_i64(
-        "SELECT COALESCE(SUM(valor_cents), 0) FROM pagamento_transacoes WHERE empresa_id = ? AND rol IS NOT NULL "
-        "AND status = 'ESTORNADO' AND updated_at >= ? AND updated_at < ?", {e, inicio, fim});
-    int64_t ativos = db.scalar_i64("SELECT COUNT(*) FROM clientes WHERE empresa_id = ? AND is_active = 'Y'", {e});
+    auto& fuso = pedidos::fuso();
+    // Revenue is counted once, from the day-by-day movements, so the month's figure and its
+    // daily series always agree.
+    std::vector<tw::dashboard::Lancamento> receitas;
+    int64_t faturamento = 0;
+    for (auto& m : store::dashboard::movimentos_receita(db, e, inicio, fim)) {
+        faturamento += m.cents;
+        if (auto ms = timeline::lerIso(m.quando)) receitas.push_back({*ms, m.cents});
+    }
+    std::vector<int64_t> emissoes;
+    for (auto& quando : store::dashboard::emissoes_pedidos(db, e, inicio, fim))
+        if (auto ms = timeline::lerIso(quando)) emissoes.push_back(*ms);
+    json serie = json::array();
+    for (auto& d : tw::dashboard::serieDiaria(*janela, receitas, emissoes, fuso))
+        serie.push_back({{"dia", d.dia}, {"faturamento", domain::reais(d.faturamentoCents)}, {"pedidos", d.pedidos}});
 
     json recentes = json::array();
     for (auto& r : db.query(std::string("SELECT ") + pedidos::kColunas + " FROM pedidos WHERE empresa_id = ? AND is_active = 'Y' "
@@ -46,10 +51,11 @@ void resumo(Ctx& c) {
                             {"dtaEmissao", p["dtaEmissao"]}});
     }
     c.ok({{"refMes", janela->refMes},
-          {"kpis", {{"pedidosEmAndamento", andamento},
-                    {"faturamentoMensal", domain::reais(aprovados - estornos)},
-                    {"clientesAtivos", ativos}}},
-          {"pedidosRecentes", recentes}});
+          {"kpis", {{"pedidosEmAndamento", store::dashboard::pedidos_em_andamento(db, e)},
+                    {"faturamentoMensal", domain::reais(faturamento)},
+                    {"clientesAtivos", store::dashboard::clientes_ativos(db, e)}}},
+          {"pedidosRecentes", recentes},
+          {"serieDiaria", serie}});
 }
 
 const http::Routes rotas{{{"GET", "/api/Dashboard/v1/resumo", resumo}}};
