@@ -7,3 +7,5 @@ mkdir -p bench/out
 (cd ui && npx vite build --logLevel warn --outDir ../bench/out/ui-dist --emptyOutDir >/dev/null)
 [ -d e2e/node_modules/playwright-core ] || (cd e2e && npm ci --no-audit --no-fund >/dev/null)
 BENCH_UI_DIST="$PWD/bench/out/ui-dist" node bench/ui/bench.mjs
+# Catalogue screens against the real server (TIDEWELL_BIN_DIR picks the binary, default build/bin).
+node bench/ui/catalog.mjs
