@@ -116,7 +116,14 @@ export function buildUi(apiUrl) {
   execFileSync('npx', ['vite', 'build', '--logLevel', 'warn', '--outDir', outDir, '--emptyOutDir'], {
     cwd: join(ROOT, 'ui'),
     stdio: 'inherit',
-    env: { ...process.env, VITE_TIDEWELL_ENV: 'development', VITE_TIDEWELL_API_URL: apiUrl, TIDEWELL_E2E_TRANSPORT_ENTRY: '1' },
+    env: {
+      ...process.env,
+      VITE_TIDEWELL_ENV: 'development',
+      VITE_TIDEWELL_API_URL: apiUrl,
+      TIDEWELL_E2E_TRANSPORT_ENTRY: '1',
+      // The postal-code lookup goes to the small fake a suite starts on this port.
+      ...(process.env.E2E_CEP_PORT ? { VITE_TIDEWELL_CEP_URL: `http://127.0.0.1:${process.env.E2E_CEP_PORT}` } : {}),
+    },
   });
   return outDir;
 }

@@ -9,6 +9,7 @@ cd "$(dirname "$0")"
 port() { node -e "const s=require('net').createServer();s.listen(0,'127.0.0.1',()=>{console.log(s.address().port);s.close()})"; }
 export E2E_API_PORT=${E2E_API_PORT:-$(port)}
 export E2E_UI_PORT=${E2E_UI_PORT:-$(port)}
+export E2E_CEP_PORT=${E2E_CEP_PORT:-$(port)}
 node -e "import('./lib.mjs').then(m => m.buildUi('http://127.0.0.1:$E2E_API_PORT'))" || exit 1
 export E2E_UI_BUILT_FOR="http://127.0.0.1:$E2E_API_PORT"
 

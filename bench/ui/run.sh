@@ -10,3 +10,5 @@ mkdir -p bench/out
 BENCH_UI_DIST="$PWD/bench/out/ui-dist" node bench/ui/bench.mjs
 # Production panel with an order of 200 lines, against a real tidewell-server (TIDEWELL_BIN_DIR).
 node bench/ui/panel.mjs
+# Catalogue screens against the real server (TIDEWELL_BIN_DIR picks the binary, default build/bin).
+node bench/ui/catalog.mjs

@@ -387,6 +387,33 @@ TEST(Pagamentos, TopUp) {
     EXPECT_EQ(loja.creditos(cli), 5.5);
 }
 
+// The customers screen offers the top-up to every user who sees it: view access to "Clientes"
+// is enough, and the top-up is recorded as a transaction like any other. Without the screen
+// (nor edit access to payments) it is refused and nothing changes.
+TEST(Pagamentos, TopUpWithViewAccessToCustomers) {
+    Loja loja;
+    const int64_t cli = loja.cliente(0);
+    const std::string base = "/api/Clientes/v1/" + std::to_string(cli) + "/adicionar-saldo";
+    Client leitor = loja.srv.login_as(loja.srv.create_user("leitor", {{"Clientes", 'Q'}}));
+    auto r = leitor.post(base, {{"valor", 12.34}, {"formaPagamento", "DINHEIRO"}});
+    ASSERT_EQ(r.status, 201) << r.text;
+    EXPECT_EQ(loja.creditos(cli), 12.34);
+    auto lista = loja.listar();
+    ASSERT_EQ(lista["data"].size(), 1u);
+    EXPECT_EQ(lista["data"][0]["status"], "APROVADO");
+    EXPECT_EQ(lista["data"][0]["formaPagamento"], "DINHEIRO");
+    EXPECT_EQ(lista["data"][0]["valorPago"], 12.34);
+    EXPECT_TRUE(lista["data"][0]["rol"].is_null());
+
+    // View access still edits nothing else of the customer.
+    EXPECT_EQ(leitor.del("/api/Clientes/v1/" + std::to_string(cli)).status, 403);
+
+    Client pedidos = loja.srv.login_as(loja.srv.create_user("balcao", {{"Pedidos", 'E'}, {"Pagamentos", 'Q'}}));
+    EXPECT_EQ(pedidos.post(base, {{"valor", 5}, {"formaPagamento", "PIX"}}).status, 403);
+    EXPECT_EQ(loja.creditos(cli), 12.34);
+    EXPECT_EQ(loja.listar()["data"].size(), 1u);
+}
+
 // Situation set by hand: C for less than the total is a discount; the amount given is recorded
 // once as a MANUAL transaction.
 TEST(Pagamentos, HandSetSituation) {

@@ -5,6 +5,7 @@ interface ImportMetaEnv {
   readonly VITE_TIDEWELL_API_URL?: string;
   readonly VITE_TIDEWELL_STAGING_URL?: string;
   readonly VITE_TIDEWELL_PRODUCTION_URL?: string;
+  readonly VITE_TIDEWELL_CEP_URL?: string;
 }
 
 interface ImportMeta {

@@ -50,8 +50,9 @@ constexpr std::string_view Dashboard = "Dashboard", Usuarios = "Usuários", Conf
 // Every route of the service. A read needs Q or E on one listed page, a write E, except where a
 // screen legitimately needs more: intake reads the catalogue and creates customers, order details
 // read payments and the company record (receipt), the charge dialog is opened from intake, the
-// orders list and order details, and the conference moves lines to "P" with view access only
-// (conditional: the handler refuses any other stage for such a caller).
+// orders list and order details, the conference moves lines to "P" with view access only
+// (conditional: the handler refuses any other stage for such a caller), and the customers screen
+// adds balance with view access.
 const std::vector<RouteRule>& route_rules() {
   static const std::vector<RouteRule> rules = {
       // Session
@@ -86,7 +87,9 @@ const std::vector<RouteRule>& route_rules() {
       {"GET", "/api/Clientes/v1/{id}", PG, {{Clientes, Q}, {NovoPedido, Q}, {Pedidos, Q}, {Pagamentos, Q}}},
       {"PUT", "/api/Clientes/v1/{id}", PG, {{Clientes, E}, {NovoPedido, E}}},
       {"DELETE", "/api/Clientes/v1/{id}", PG, {{Clientes, E}}},
-      {"POST", "/api/Clientes/v1/{id}/adicionar-saldo", PG, {{Clientes, E}, {Pagamentos, E}}},
+      // Adding balance is offered to everyone who sees the customers screen; it changes no record
+      // by hand: the handler only raises the balance and records the top-up as a transaction.
+      {"POST", "/api/Clientes/v1/{id}/adicionar-saldo", PG, {{Clientes, Q}, {Pagamentos, E}}},
 
       // Products (intake searches them; price tables list them)
       {"GET", "/api/Produtos/v1", PG, {{Produtos, Q}, {NovoPedido, Q}, {Tabelas, Q}}},

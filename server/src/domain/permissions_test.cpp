@@ -17,8 +17,10 @@ TEST(PermissionMap, CoversEveryRegisteredRouteAndNamesRealPages) {
     EXPECT_EQ(r.access == RouteAccess::Pages, !r.grants.empty()) << r.pattern;
     for (auto& g : r.grants) {
       EXPECT_NE(find_page_by_name(g.page), nullptr) << g.page;
-      // Writes need edit, except the one conditional grant the handler narrows down.
-      if (r.method != "GET" && !g.conditional) EXPECT_EQ(g.need, Level::Edit) << r.method << " " << r.pattern;
+      // Writes need edit, except the one conditional grant the handler narrows down and the
+      // top-up, which every user of the customers screen may make.
+      const bool topUp = r.pattern == "/api/Clientes/v1/{id}/adicionar-saldo" && g.page == "Clientes";
+      if (r.method != "GET" && !g.conditional && !topUp) EXPECT_EQ(g.need, Level::Edit) << r.method << " " << r.pattern;
     }
   }
 }
@@ -48,6 +50,9 @@ TEST(PermissionMap, Decisions) {
       {"PUT", "/api/Permissoes/v1/{id}", {{cod("Permissões"), 'E'}}, Decision::Allow},
       {"PUT", "/api/Permissoes/v1/{id}", {{cod("Usuários"), 'Q'}}, Decision::Deny},
       {"GET", "/api/Usuarios/v1/me", {}, Decision::Allow},
+      {"POST", "/api/Clientes/v1/{id}/adicionar-saldo", {{cod("Clientes"), 'Q'}}, Decision::Allow},
+      {"POST", "/api/Clientes/v1/{id}/adicionar-saldo", {{cod("Pagamentos"), 'Q'}}, Decision::Deny},
+      {"POST", "/api/Clientes/v1/{id}/adicionar-saldo", {{cod("Clientes"), 'N'}, {cod("Pedidos"), 'E'}}, Decision::Deny},
   };
   for (auto& c : cases) {
     const RouteRule* r = find_rule(c.method, c.pattern);
