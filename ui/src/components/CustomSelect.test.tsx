@@ -3,6 +3,7 @@ import { useState } from 'react';
 import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { CustomSelect, computeListPlacement } from './CustomSelect';
+import { Dialog } from './Dialog';
 
 const viewport = { width: 1280, height: 800 };
 const button = (top: number, left = 100, width = 200) => ({ top, bottom: top + 44, left, width });
@@ -61,5 +62,30 @@ describe('CustomSelect keyboard and choice', () => {
     await userEvent.keyboard('{Escape}');
     expect(screen.queryByRole('listbox')).toBeNull();
     expect(btn).toHaveFocus();
+  });
+});
+
+describe('CustomSelect inside a dialog', () => {
+  function InDialog() {
+    const [v, setV] = useState('');
+    const [open, setOpen] = useState(true);
+    return (
+      <Dialog open={open} onClose={() => setOpen(false)} title="Editar">
+        <CustomSelect aria-label="cor" value={v} onChange={setV} options={[{ value: 'a', label: 'Azul' }, { value: 'b', label: 'Branco' }]} />
+        <span data-testid="v">{v}</span>
+      </Dialog>
+    );
+  }
+
+  it('draws its list in the dialog, takes a click, and Escape closes only the list', async () => {
+    render(<InDialog />);
+    await userEvent.click(screen.getByRole('combobox', { name: 'cor' }));
+    expect(screen.getByRole('dialog')).toContainElement(screen.getByRole('listbox'));
+    await userEvent.click(screen.getByRole('option', { name: 'Branco' }));
+    expect(screen.getByTestId('v')).toHaveTextContent('b');
+    await userEvent.click(screen.getByRole('combobox', { name: 'cor' }));
+    await userEvent.keyboard('{Escape}');
+    expect(screen.queryByRole('listbox')).toBeNull();
+    expect(screen.getByRole('dialog')).toBeInTheDocument();
   });
 });

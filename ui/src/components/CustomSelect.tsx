@@ -91,18 +91,24 @@ export function CustomSelect({
   const selectedIndex = options.findIndex((o) => o.value === value);
   const selected = selectedIndex >= 0 ? options[selectedIndex] : undefined;
 
+  // Inside a modal dialog the list must live in the dialog: the page behind it takes no clicks.
+  // The dialog is positioned with a transform, so its box is the origin of the list's fixed position.
+  const [host, setHost] = useState<HTMLElement | null>(null);
+
   const place = useCallback(() => {
     if (!button.current) return;
     const r = button.current.getBoundingClientRect();
     const b = boundary?.current?.getBoundingClientRect();
-    setPlacement(
-      computeListPlacement(
-        { top: r.top, bottom: r.bottom, left: r.left, width: r.width },
-        options.length,
-        { width: window.innerWidth, height: window.innerHeight },
-        b ? { left: b.left, width: b.width } : undefined,
-      ),
+    const dialog = button.current.closest<HTMLElement>('[role="dialog"]');
+    const origin = dialog?.getBoundingClientRect();
+    const p = computeListPlacement(
+      { top: r.top, bottom: r.bottom, left: r.left, width: r.width },
+      options.length,
+      { width: window.innerWidth, height: window.innerHeight },
+      b ? { left: b.left, width: b.width } : undefined,
     );
+    setHost(dialog);
+    setPlacement(origin ? { ...p, top: p.top - origin.top, left: p.left - origin.left } : p);
   }, [boundary, options.length]);
 
   useLayoutEffect(() => {
@@ -201,7 +207,7 @@ export function CustomSelect({
               </li>
             ))}
           </ul>,
-          document.body,
+          host ?? document.body,
         )}
     </>
   );

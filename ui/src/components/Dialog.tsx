@@ -60,8 +60,10 @@ export function Dialog({
   hideClose = false,
   testId,
 }: DialogProps) {
-  const guard = (event: Event) => {
-    if (busy) event.preventDefault();
+  // Escape in an open drop-down list closes that list, not the dialog around it.
+  const guardEscape = (event: KeyboardEvent) => {
+    const target = event.target instanceof Element ? event.target : null;
+    if (busy || target?.closest('[aria-expanded="true"]')) event.preventDefault();
   };
   const guardOutside = (event: Event) => {
     if (busy || !dismissOnOutside) event.preventDefault();
@@ -78,7 +80,7 @@ export function Dialog({
         <RD.Content
           data-testid={testId}
           aria-busy={busy || undefined}
-          onEscapeKeyDown={guard}
+          onEscapeKeyDown={guardEscape}
           onPointerDownOutside={guardOutside}
           onInteractOutside={guardOutside}
           onOpenAutoFocus={onOpenAutoFocus}
