@@ -193,7 +193,7 @@ await test('an expired session (server restarted with sessions cleared) logs out
       return e.message;
     }
   }, `/assets/${chunk}`);
-  assert.equal(outcome, 'UNAUTHORIZED');
+  assert.equal(outcome, 'Sua sessão expirou. Faça login novamente.');
   await nav;
   await page.getByRole('heading', { name: 'Bem-vindo de volta' }).waitFor();
   assert.equal(await page.evaluate(() => localStorage.getItem('tidewell_auth')), null);

@@ -6,6 +6,9 @@
 #   the same two again with the in-memory answers turned off (--cache-seconds 0): every request
 #   goes to the database
 #   create POST /api/Pedidos/v1  32 concurrent clients                     (wrk -t2 -c32)
+#          SQLite runs with synchronous=FULL: every answered order is on the disk
+#   writes the same creation again, beside the same run while another user's password is changed
+#          in a loop (argon2id): hashing must not hold the writer (goal: 0.9x or better)
 # Prints requests/s, p99 and the ratios (server/nginx; creation against the 1,000/s goal).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -146,8 +149,29 @@ BEFORE=$(sqlite3 "$T/bench.db" "SELECT COUNT(*) FROM pedidos")
 read -r c_rps c_p99 <<<"$(measure "$BASE/api/Pedidos/v1" 32 "$SESSION" "$T/create.lua")"
 AFTER=$(sqlite3 "$T/bench.db" "SELECT COUNT(*) FROM pedidos")
 DUP=$(sqlite3 "$T/bench.db" "SELECT COUNT(*) - COUNT(DISTINCT rol) FROM pedidos")
-printf 'create   %14s %10sms  (32 clients; %d orders stored; duplicate ROLs: %s; ratio to 1,000/s goal: %s)\n' \
-  "$c_rps" "$c_p99" "$((AFTER - BEFORE))" "$DUP" "$(awk -v a="$c_rps" 'BEGIN{printf "%.2f", a/1000}')"
+printf 'create   %14s %10sms  (32 clients, synchronous=%s; %d orders stored; duplicate ROLs: %s; ratio to 1,000/s goal: %s)\n' \
+  "$c_rps" "$c_p99" "$(sqlite3 "$T/bench.db" 'PRAGMA synchronous' | sed 's/^2$/FULL/;s/^1$/NORMAL/')" \
+  "$((AFTER - BEFORE))" "$DUP" "$(awk -v a="$c_rps" 'BEGIN{printf "%.2f", a/1000}')"
+
+# Writes while a password is changed over and over: the hash is made before the write
+# transaction, so the writer never waits on it. Baseline and loaded run back to back.
+UID_SENHAS=$(curl -s -b "$T/cookies" -H 'Content-Type: application/json' \
+  -d '{"nome":"Senhas","email":"senhas@bench.com","username":"senhas","desSenha":"senha-bench-0"}' \
+  "$BASE/api/Usuarios/v1" | grep -o '"idUsuario":[0-9]*' | grep -o '[0-9]*$')
+[ -n "$UID_SENHAS" ] || { echo "could not create the password user"; exit 1; }
+read -r w0_rps w0_p99 <<<"$(measure "$BASE/api/Pedidos/v1" 32 "$SESSION" "$T/create.lua")"
+( n=0; while :; do n=$((n + 1))
+    curl -s -o /dev/null -b "$T/cookies" -X PUT -H 'Content-Type: application/json' \
+      -d "{\"senhaHash\":\"senha-bench-$n\"}" "$BASE/api/Usuarios/v1/$UID_SENHAS"
+    echo "$n" >"$T/senhas.count"; done ) &
+LOOP=$!
+sleep 1
+read -r w1_rps w1_p99 <<<"$(measure "$BASE/api/Pedidos/v1" 32 "$SESSION" "$T/create.lua")"
+kill "$LOOP" 2>/dev/null; wait "$LOOP" 2>/dev/null || true
+printf 'writes   %14s %10sms  (order creation, 32 clients, alone)\n' "$w0_rps" "$w0_p99"
+printf 'writes_pw %13s %10sms  (the same while passwords change in a loop: %s changes; ratio: %s, goal 0.90)\n' \
+  "$w1_rps" "$w1_p99" "$(cat "$T/senhas.count" 2>/dev/null || echo 0)" \
+  "$(awk -v a="$w1_rps" -v b="$w0_rps" 'BEGIN{printf "%.2f", (b>0)?a/b:0}')"
 # The reads again with nothing kept in memory: the cost of a database round per request.
 stop_server
 start_server --cache-seconds 0

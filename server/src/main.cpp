@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "api/pagamentos_opcoes.h"
+#include "api/pagamentos_servico.h"
 #include "cli.h"
 #include "domain/auth.h"
 #include "domain/empresas.h"
@@ -18,6 +21,36 @@ namespace {
 tw::http::Server* g_server = nullptr;
 void on_signal(int) {
   if (g_server) g_server->stop();
+}
+
+std::mutex g_housekeeping_mu;
+std::condition_variable g_housekeeping_cv;
+bool g_housekeeping_stop = false;
+
+// Removes expired sessions at start and then once a minute.
+std::thread start_housekeeping(tw::store::Pool& pool) {
+  return std::thread([&pool] {
+    std::unique_lock lock(g_housekeeping_mu);
+    do {
+      lock.unlock();
+      try {
+        auto db = pool.lease();
+        tw::domain::purge_expired_sessions(*db);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "erro ao remover sessões expiradas: %s\n", e.what());
+      }
+      lock.lock();
+    } while (!g_housekeeping_cv.wait_for(lock, std::chrono::seconds(60), [] { return g_housekeeping_stop; }));
+  });
+}
+
+void stop_housekeeping(std::thread& t) {
+  {
+    std::lock_guard lock(g_housekeeping_mu);
+    g_housekeeping_stop = true;
+  }
+  g_housekeeping_cv.notify_all();
+  if (t.joinable()) t.join();
 }
 
 std::string env_or(const char* name, const std::string& fallback) {
@@ -147,7 +180,11 @@ int main(int argc, char** argv) {
   g_server = &server;
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
+  tidewell::pagamentos::iniciarLiquidacao(*pool);
+  std::thread faxina = start_housekeeping(*pool);
   server.run();
+  tidewell::pagamentos::pararLiquidacao();
+  stop_housekeeping(faxina);
   g_server = nullptr;
   return 0;
 }

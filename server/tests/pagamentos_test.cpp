@@ -90,6 +90,20 @@ struct Loja {
         return r.body["data"];
     }
 
+    double faturamento() {
+        auto r = admin.get("/api/Dashboard/v1/resumo");
+        EXPECT_EQ(r.status, 200) << r.text;
+        return r.body["data"]["kpis"]["faturamentoMensal"].get<double>();
+    }
+
+    json transacao(const std::string& id) {
+        const json lista = listar();
+        for (auto& t : lista["data"])
+            if (t["id"] == id) return t;
+        ADD_FAILURE() << "transação " << id << " fora da lista";
+        return json::object();
+    }
+
     Response webhook(const json& body, const std::string& segredo) {
         std::map<std::string, std::string> h;
         if (!segredo.empty()) h["X-Webhook-Secret"] = segredo;
@@ -350,14 +364,117 @@ TEST(Pagamentos, OpenChargeTimesOut) {
     Loja loja({"--pix-timeout", "1", "--pix-webhook-secret", kSegredo});
     const int64_t rol = loja.pedido(loja.cliente(0), 30);
     const std::string id = loja.cobrar(rol, 30).body["data"]["transacaoId"];
-    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-    auto st = loja.status(id);
+    // The settlement timer closes it; reads only watch.
+    json st = loja.status(id);
+    for (int i = 0; i < 40 && st["status"] == "PENDENTE"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        st = loja.status(id);
+    }
     EXPECT_EQ(st["status"], "TIMEOUT");
     EXPECT_EQ(st["desStatus"], "Tempo Esgotado");
-    // A confirmation arriving after the time-out no longer applies.
-    EXPECT_EQ(loja.webhook({{"transacaoId", id}, {"status", "APROVADO"}}, kSegredo).body["data"]["aplicado"], false);
-    EXPECT_EQ(loja.resumo(rol)["valorPago"], 0.0);
     expectRecusa(loja.admin.post("/api/Pagamentos/v1/estornar/" + id, json::object()), 409, "aprovadas", "refund");
+    // The customer paid after the time-out: the money came in and the order still owes it.
+    EXPECT_EQ(loja.webhook({{"transacaoId", id}, {"status", "APROVADO"}}, kSegredo).body["data"]["aplicado"], true);
+    EXPECT_EQ(loja.status(id)["status"], "APROVADO");
+    EXPECT_EQ(loja.resumo(rol)["valorPago"], 30.0);
+    EXPECT_EQ(loja.webhook({{"transacaoId", id}, {"status", "APROVADO"}}, kSegredo).body["data"]["aplicado"], false);
+    EXPECT_EQ(loja.resumo(rol)["valorPago"], 30.0);
+}
+
+// Two full-amount charges on one order, both paid by the customer, in either order: the order is
+// paid once, the other payment waits to be given back and is never revenue.
+TEST(Pagamentos, TwoChargesBothApprovedCollectOnce) {
+    for (bool primeiraAntes : {true, false}) {
+        SCOPED_TRACE(primeiraAntes ? "older charge approved first" : "newer charge approved first");
+        Loja loja({"--pix-webhook-secret", kSegredo});
+        const int64_t rol = loja.pedido(loja.cliente(0), 100);
+        const std::string a = loja.cobrar(rol, 100).body["data"]["transacaoId"];
+        auto rb = loja.cobrar(rol, 100);
+        ASSERT_EQ(rb.status, 201) << rb.text;
+        const std::string b = rb.body["data"]["transacaoId"];
+        // The new charge replaced the open one: never two open charges for the same money.
+        EXPECT_EQ(loja.status(a)["status"], "CANCELADO");
+        EXPECT_EQ(loja.status(b)["status"], "PENDENTE");
+        EXPECT_EQ(loja.resumo(rol)["valorPendente"], 100.0);
+
+        const std::string primeira = primeiraAntes ? a : b, segunda = primeiraAntes ? b : a;
+        EXPECT_EQ(loja.webhook({{"transacaoId", primeira}, {"status", "APROVADO"}}, kSegredo).body["data"]["aplicado"], true);
+        EXPECT_EQ(loja.status(primeira)["status"], "APROVADO");
+        auto r = loja.resumo(rol);
+        EXPECT_EQ(r["valorPago"], 100.0);
+        EXPECT_EQ(r["valorPendente"], 0.0);
+        EXPECT_EQ(loja.situacao(rol), "C");
+        EXPECT_EQ(loja.faturamento(), 100.0);
+        // Whatever was still open for this order no longer fits it.
+        EXPECT_NE(loja.status(segunda)["status"], "PENDENTE");
+
+        EXPECT_EQ(loja.webhook({{"transacaoId", segunda}, {"status", "APROVADO"}}, kSegredo).body["data"]["aplicado"], true);
+        auto t = loja.transacao(segunda);
+        EXPECT_EQ(t["status"], "ESTORNO_PENDENTE");
+        EXPECT_EQ(t["desStatus"], "Estorno pendente");
+        EXPECT_NE(json::parse(t["metadados"].get<std::string>())["observacao"].get<std::string>().find("devolver"),
+                  std::string::npos);
+        r = loja.resumo(rol);
+        EXPECT_EQ(r["valorPago"], 100.0);
+        EXPECT_EQ(r["valorPendente"], 0.0);
+        EXPECT_EQ(loja.faturamento(), 100.0);
+        // Counted once: the same approval again changes nothing, and the shop cannot take it as paid.
+        EXPECT_EQ(loja.webhook({{"transacaoId", segunda}, {"status", "APROVADO"}}, kSegredo).body["data"]["aplicado"], false);
+        expectRecusa(loja.admin.post("/api/Pagamentos/v1/estornar/" + segunda, json::object()), 409, "aprovadas", "refund");
+    }
+}
+
+// A charge left open when the order is cancelled or deleted is cancelled with it; the customer's
+// payment arriving afterwards waits to be given back and the dashboard does not count it.
+TEST(Pagamentos, ChargeOpenWhenOrderCancelledOrDeleted) {
+    for (bool excluir : {false, true}) {
+        SCOPED_TRACE(excluir ? "deleted" : "cancelled");
+        Loja loja({"--pix-webhook-secret", kSegredo});
+        const int64_t rol = loja.pedido(loja.cliente(0), 80);
+        ASSERT_EQ(loja.pagar(rol, "DINHEIRO", 30).status, 201);
+        if (excluir) ASSERT_EQ(loja.admin.post("/api/Pagamentos/v1/estornar/" + loja.listar()["data"][0]["id"].get<std::string>(),
+                                               json::object()).status, 200);
+        const std::string id = loja.cobrar(rol, excluir ? 80 : 50).body["data"]["transacaoId"];
+        const double antes = loja.faturamento();
+
+        const std::string caminho = "/api/Pedidos/v1/" + std::to_string(rol);
+        auto r = excluir ? loja.admin.del(caminho)
+                         : loja.admin.patch(caminho + "/status", {{"novoStatus", "C"}, {"observacao", "Cliente desistiu"}});
+        ASSERT_EQ(r.status, 200) << r.text;
+        EXPECT_EQ(loja.status(id)["status"], "CANCELADO");
+
+        EXPECT_EQ(loja.webhook({{"transacaoId", id}, {"status", "APROVADO"}}, kSegredo).body["data"]["aplicado"], true);
+        auto t = loja.transacao(id);
+        EXPECT_EQ(t["status"], "ESTORNO_PENDENTE");
+        EXPECT_NE(json::parse(t["metadados"].get<std::string>())["observacao"].get<std::string>().find(excluir ? "excluído" : "cancelado"),
+                  std::string::npos);
+        EXPECT_EQ(loja.faturamento(), antes);
+        if (excluir) {
+            EXPECT_EQ(loja.admin.get("/api/Pagamentos/v1/pedido/" + std::to_string(rol)).status, 404);
+        } else {
+            auto s = loja.resumo(rol);
+            EXPECT_EQ(s["valorPago"], 30.0);
+            EXPECT_EQ(s["valorPendente"], 50.0);
+            EXPECT_EQ(loja.situacao(rol), "I");
+        }
+    }
+}
+
+// Paying the rest by card while a PIX charge is open: the charge no longer fits and is cancelled.
+TEST(Pagamentos, OpenChargeCancelledWhenPaidOtherwise) {
+    Loja loja({"--pix-webhook-secret", kSegredo});
+    const int64_t rol = loja.pedido(loja.cliente(0), 60);
+    const std::string id = loja.cobrar(rol, 60).body["data"]["transacaoId"];
+    ASSERT_EQ(loja.pagar(rol, "DEBITO", 20).status, 201);
+    EXPECT_EQ(loja.status(id)["status"], "CANCELADO");  // 60 no longer fits the 40 owed
+    const std::string id2 = loja.cobrar(rol, 40).body["data"]["transacaoId"];
+    ASSERT_EQ(loja.pagar(rol, "DINHEIRO", 10).status, 201);
+    EXPECT_EQ(loja.status(id2)["status"], "CANCELADO");
+    const std::string id3 = loja.cobrar(rol, 15).body["data"]["transacaoId"];
+    ASSERT_EQ(loja.pagar(rol, "DINHEIRO", 15).status, 201);
+    EXPECT_EQ(loja.status(id3)["status"], "PENDENTE");  // 15 still fits the 15 owed
+    expectRecusa(loja.cobrar(rol, 15.01), 409, "maior que o valor pendente", "above pending");
+    EXPECT_EQ(loja.status(id3)["status"], "PENDENTE");  // a refused charge replaces nothing
 }
 
 TEST(Pagamentos, TopUp) {

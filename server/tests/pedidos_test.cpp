@@ -116,10 +116,11 @@ TEST_F(Pedidos, RoadOfOneOrder) {
     EXPECT_EQ(hl.body["data"][2]["etapaAnterior"], "R");
     EXPECT_EQ(hl.body["data"][2]["desEtapaNova"], "Lavando");
     auto h3 = c.get("/api/PedidosProdutos/v1/" + std::to_string(rol) + "/item/3/historico");
-    ASSERT_EQ(h3.body["data"].size(), 3u);  // R->A, A->P, then the conference check of a ready piece
-    EXPECT_EQ(h3.body["data"][0]["etapaAnterior"], "P");
+    // R->A, A->P; the conference's check of the piece already ready moved nothing and wrote nothing.
+    ASSERT_EQ(h3.body["data"].size(), 2u);
+    EXPECT_EQ(h3.body["data"][0]["etapaAnterior"], "A");
     EXPECT_EQ(h3.body["data"][0]["etapaNova"], "P");
-    EXPECT_EQ(c.get("/api/PedidosProdutos/v1/" + std::to_string(rol) + "/historico").body["data"].size(), 8u);
+    EXPECT_EQ(c.get("/api/PedidosProdutos/v1/" + std::to_string(rol) + "/historico").body["data"].size(), 7u);
 }
 
 TEST_F(Pedidos, RolUnderConcurrentCreatorsIsConsecutive) {

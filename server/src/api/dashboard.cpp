@@ -15,13 +15,14 @@ using http::json;
 constexpr int kRecentes = 10;
 
 void resumo(Ctx& c) {
+    auto& db = c.db();
+    const auto zona = pedidos::fuso(db, c.empresa_id);
     auto ref = http::trim(c.query("refMes"));
-    if (ref.empty()) ref = tw::dashboard::mesAtual(domain::now_epoch() * 1000, pedidos::fuso());
-    auto janela = tw::dashboard::janela(ref, pedidos::fuso());
+    if (ref.empty()) ref = tw::dashboard::mesAtual(domain::now_epoch() * 1000, zona);
+    auto janela = tw::dashboard::janela(ref, zona);
     if (!janela) http::bad_request("Mês de referência inválido: use AAAA-MM.");
     auto inicio = timeline::isoUtc(janela->inicioMs).substr(0, 19) + "Z";
     auto fim = timeline::isoUtc(janela->fimMs).substr(0, 19) + "Z";
-    auto& db = c.db();
     int64_t e = c.empresa_id;
 
     auto& fuso = pedidos::fuso();

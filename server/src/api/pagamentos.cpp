@@ -48,7 +48,6 @@ const std::map<std::string, std::string>& ordenaveis() {
 
 void listar(Ctx& c) {
     auto& db = c.db();
-    liquidarAbertas(db, c.empresa_id);
     const auto q = tw::http::parse_list_query(c, ordenaveis());
 
     std::string where = " WHERE empresa_id = ?";

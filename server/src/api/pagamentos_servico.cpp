@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <variant>
 
 #include "api/pagamentos_pedido.h"
@@ -51,6 +53,11 @@ CREATE INDEX ix_pagamento_transacoes_rol ON pagamento_transacoes (empresa_id, ro
 CREATE INDEX ix_pagamento_transacoes_status ON pagamento_transacoes (empresa_id, status);
 CREATE INDEX ix_pagamento_transacoes_dta ON pagamento_transacoes (empresa_id, dta_transacao);
 CREATE UNIQUE INDEX ux_pagamento_transacoes_txid ON pagamento_transacoes (txid);
+)sql");
+
+// The settlement timer looks for open charges of every company.
+TW_MIGRATION(201, "pagamentos: cobrancas abertas", R"sql(
+CREATE INDEX ix_pagamento_transacoes_abertas ON pagamento_transacoes (status, criada_ms);
 )sql");
 
 namespace {
@@ -206,49 +213,97 @@ json resultadoJson(const Row& r, std::optional<std::string> mensagem = std::null
     return j;
 }
 
-// Moves an open charge to the provider's decision. Conditional on the charge still
-// being open, so a decision arriving twice (webhook and polling, or two webhooks)
-// counts once. Returns true when this call made the change.
+bool aberta(const std::string& status) { return status == pg::kPendente || status == pg::kProcessando; }
+
+// Adds `motivo` to the row's metadados note (kept as JSON text).
+std::string comMotivo(const Row& t, const std::string& motivo, bool estornoPendente) {
+    json meta = json::object();
+    if (auto m = t.opt_str("metadados"); m && !m->empty()) {
+        meta = json::parse(*m, nullptr, false);
+        if (!meta.is_object()) meta = json::object();
+    }
+    meta["observacao"] = motivo;
+    if (estornoPendente) meta["estornoPendente"] = true;
+    return meta.dump();
+}
+
+// Open charges of the order that no longer fit what it owes are cancelled, newest first, so
+// the charges still open never add up to more than the pending amount. Runs after money moved,
+// inside the transaction that holds the order's lock.
+void ajustarAbertas(Db& db, std::int64_t empresaId, std::int64_t rol, const std::string& usuario) {
+    auto abertas = db.query(std::string("SELECT ") + kColunas +
+                                " FROM pagamento_transacoes WHERE empresa_id = ? AND rol = ? "
+                                "AND status IN ('PENDENTE', 'PROCESSANDO') ORDER BY criada_ms, id",
+                            {empresaId, rol});
+    if (abertas.empty()) return;
+    auto p = lerPedido(db, empresaId, rol);
+    std::int64_t cabe = 0;
+    if (p && p->ativo && p->situacaoPedido != pg::kPedidoCancelado) cabe = pg::pendenteCentavos(estado(db, *p));
+    std::int64_t soma = 0;
+    for (const auto& t : abertas) soma += t.i64("valor_cents");
+    const std::string agora = tw::domain::now_iso();
+    for (auto it = abertas.rbegin(); it != abertas.rend() && soma > cabe; ++it) {
+        db.exec("UPDATE pagamento_transacoes SET status = 'CANCELADO', metadados = ?, updated_by = ?, updated_at = ? "
+                "WHERE id = ? AND status IN ('PENDENTE', 'PROCESSANDO')",
+                {comMotivo(*it, "Cobrança cancelada: o pedido não deve mais este valor.", false), usuario, agora,
+                 it->str("id")});
+        soma -= it->i64("valor_cents");
+    }
+}
+
+// Applies a provider's decision to a charge; `t` was read inside this transaction, after the
+// order's lock was taken. A cancellation applies only to an open charge. An approval counts
+// once: it pays the order when the order still owes that much (also for a charge this server
+// had already closed, cancelled or timed out: the customer did pay); otherwise the money is
+// recorded as ESTORNO_PENDENTE, to be given back, and never counts as paid. Returns true when
+// this call changed the charge.
 bool aplicarDesfecho(Db& db, const Row& t, const provider::Desfecho& d, const std::string& autor) {
-    const std::string momento = isoDeMs(d.momentoMs);
-    const bool aprovado = d.status == pg::kAprovado;
+    const std::string status = t.str("status");
+    const std::string agora = tw::domain::now_iso();
+    if (d.status != pg::kAprovado) {
+        if (!aberta(status)) return false;
+        return db.exec("UPDATE pagamento_transacoes SET status = ?, updated_by = ?, updated_at = ? "
+                       "WHERE id = ? AND status IN ('PENDENTE', 'PROCESSANDO')",
+                       {d.status, autor, agora, t.str("id")}) == 1;
+    }
+    if (status == pg::kAprovado || status == pg::kEstornado || status == pg::kEstornoPendente) return false;
+
+    std::optional<std::string> motivo;
+    std::optional<PedidoPagamento> pedido;
+    if (!t.is_null("rol")) {
+        pedido = lerPedido(db, t.i64("empresa_id"), t.i64("rol"));
+        if (!pedido) motivo = "Pedido não encontrado: devolver o valor ao cliente.";
+        else motivo = pg::motivoEstorno(estado(db, *pedido), pedido->ativo, t.i64("valor_cents"));
+    }
+    const std::string novo(motivo ? pg::kEstornoPendente : pg::kAprovado);
     auto mudou = db.exec(
         "UPDATE pagamento_transacoes SET status = ?, dta_confirmacao = ?, "
         "nsu_transacao = COALESCE(?, nsu_transacao), codigo_autorizacao = COALESCE(?, codigo_autorizacao), "
-        "id_transacao_externa = COALESCE(?, id_transacao_externa), updated_by = ?, updated_at = ? "
-        "WHERE id = ? AND status IN ('PENDENTE', 'PROCESSANDO')",
-        {d.status, aprovado ? Value(momento) : Value(nullptr), opt(d.nsuTransacao), opt(d.codigoAutorizacao),
-         opt(d.idTransacaoExterna), autor, tw::domain::now_iso(), t.str("id")});
+        "id_transacao_externa = COALESCE(?, id_transacao_externa), metadados = ?, updated_by = ?, updated_at = ? "
+        "WHERE id = ? AND status = ?",
+        {novo, isoDeMs(d.momentoMs), opt(d.nsuTransacao), opt(d.codigoAutorizacao), opt(d.idTransacaoExterna),
+         motivo ? Value(comMotivo(t, *motivo, true)) : (t.is_null("metadados") ? Value(nullptr) : Value(t.str("metadados"))),
+         autor, agora, t.str("id"), status});
     if (mudou != 1) return false;
-    if (aprovado && !t.is_null("rol"))
-        recalcularSituacao(db, t.i64("empresa_id"), t.i64("rol"), autor, "Pagamento PIX confirmado");
+    if (!motivo && pedido) {
+        recalcularSituacao(db, pedido->empresaId, pedido->rol, autor, "Pagamento PIX confirmado");
+        ajustarAbertas(db, pedido->empresaId, pedido->rol, autor);
+    }
     return true;
 }
 
-// Asks the provider about one open charge, then its age; applies whatever decided.
-void liquidarSeDecidida(Db& db, const Row& t, std::int64_t agora) {
-    const std::string status = t.str("status");
-    if (status != pg::kPendente && status != pg::kProcessando) return;
+// What the provider or the clock decided for an open charge, asked outside any transaction (a
+// real provider is a remote call). nullopt while undecided.
+std::optional<provider::Desfecho> decisao(const Row& t, std::int64_t agora) {
     provider::Cobranca c{t.str("id"), t.str("txid"), t.i64("valor_cents"), t.i64("criada_ms")};
-    if (auto d = provedor().consultar(c, agora)) {
-        aplicarDesfecho(db, t, *d, "Provedor PIX (" + std::string(provedor().nome()) + ")");
-        return;
-    }
+    if (auto d = provedor().consultar(c, agora)) return d;
     if (provider::expirou(c.criadaEmMs, agora, config().timeoutMs)) {
-        db.exec(
-            "UPDATE pagamento_transacoes SET status = 'TIMEOUT', updated_at = ? "
-            "WHERE id = ? AND status IN ('PENDENTE', 'PROCESSANDO')",
-            {tw::domain::now_iso(), c.transacaoId});
+        provider::Desfecho d;
+        d.status = std::string(pg::kTimeout);
+        d.momentoMs = agora;
+        return d;
     }
-}
-
-void liquidarDoPedido(Db& db, std::int64_t empresaId, std::int64_t rol) {
-    const auto agora = agoraMs();
-    for (const auto& t : db.query(std::string("SELECT ") + kColunas +
-                                      " FROM pagamento_transacoes WHERE empresa_id = ? AND rol = ? "
-                                      "AND status IN ('PENDENTE', 'PROCESSANDO')",
-                                  {empresaId, rol}))
-        liquidarSeDecidida(db, t, agora);
+    return std::nullopt;
 }
 
 // Takes `valor` from the customer's balance only when it covers it: one conditional
@@ -310,18 +365,16 @@ json transacaoJson(const Row& r) {
     return j;
 }
 
+// Reads only: charges are settled by the webhook and the settlement timer, never by a read.
 json resumoPedido(Db& db, std::int64_t empresaId, std::int64_t rol) {
-    return db.transaction([&] {
-        liquidarDoPedido(db, empresaId, rol);
-        auto p = lerPedido(db, empresaId, rol);
-        if (!p || !p->ativo) tw::http::not_found("Pedido não encontrado.");
-        const auto r = pg::resumo(estado(db, *p));
-        return json{{"rol", rol},
-                    {"valorTotal", tw::domain::reais(r.totalCentavos)},
-                    {"valorPago", tw::domain::reais(r.pagoCentavos)},
-                    {"valorPendente", tw::domain::reais(r.pendenteCentavos)},
-                    {"flgSituacaoPagamento", std::string(1, p->situacaoPagamento)}};
-    });
+    auto p = lerPedido(db, empresaId, rol);
+    if (!p || !p->ativo) tw::http::not_found("Pedido não encontrado.");
+    const auto r = pg::resumo(estado(db, *p));
+    return json{{"rol", rol},
+                {"valorTotal", tw::domain::reais(r.totalCentavos)},
+                {"valorPago", tw::domain::reais(r.pagoCentavos)},
+                {"valorPendente", tw::domain::reais(r.pendenteCentavos)},
+                {"flgSituacaoPagamento", std::string(1, p->situacaoPagamento)}};
 }
 
 json registrarManual(Db& db, const Autor& autor, const json& body) {
@@ -339,7 +392,6 @@ json registrarManual(Db& db, const Autor& autor, const json& body) {
 
     return db.transaction([&] {
         const PedidoPagamento pedido = pedidoOu404(db, autor.empresaId, rol);  // locks the order
-        liquidarDoPedido(db, autor.empresaId, rol);
         auto plano = pg::planejarRegistro(estado(db, pedido), reg);
         if (auto* r = std::get_if<pg::Recusa>(&plano)) recusar(*r);
         const auto& p = std::get<pg::PlanoRegistro>(plano);
@@ -394,38 +446,43 @@ json registrarManual(Db& db, const Autor& autor, const json& body) {
         }
         recalcularSituacao(db, autor.empresaId, rol, autor.usuario,
                            "Pagamento registrado: " + std::string(*pg::rotuloForma(reg.forma)));
+        ajustarAbertas(db, autor.empresaId, rol, autor.usuario);
         std::optional<std::string> mensagem;
         if (p.trocoCentavos) mensagem = "Troco: " + pg::formatarMoeda(*p.trocoCentavos);
         return resultadoJson(*carregar(db, autor.empresaId, id), mensagem);
     });
 }
 
+// A new charge replaces the order's open one (cancelled in the same transaction): at most one
+// charge is open per order, and it never asks for more than the order owes. The payload and
+// its image are made before the transaction, which then only checks and stores.
 json cobrar(Db& db, const Autor& autor, const json& body) {
     const std::int64_t rol = lerRol(body);
     const std::int64_t valor = lerValor(body, "valor");
     if (auto it = body.find("formaPagamento"); it != body.end() && !it->is_null() && *it != "PIX")
         tw::http::bad_request("Cobrança disponível apenas para PIX.");
 
+    auto recebedor = recebedorPix(db, autor.empresaId);
+    const pix::Recebedor rec{recebedor ? recebedor->chave : "", recebedor ? recebedor->nome : "",
+                             recebedor ? recebedor->cidade : ""};
+    if (auto erro = pix::validarRecebedor(rec)) tw::http::conflict(*erro);
+    NovaTransacao t;
+    t.rol = rol;
+    t.valorCents = valor;
+    t.forma = std::string(pg::kPix);
+    t.status = std::string(pg::kPendente);
+    t.txid = pix::txidDe(t.id);
+    t.qrCodeTexto = pix::payload(rec, valor, *t.txid);
+    t.idExterno = t.txid;
+    auto imagem = qrcode::dataUri(*t.qrCodeTexto);
+    if (!imagem) throw std::runtime_error("falha ao gerar a imagem do QR code");
+
     return db.transaction([&] {
         const PedidoPagamento pedido = pedidoOu404(db, autor.empresaId, rol);
-        liquidarDoPedido(db, autor.empresaId, rol);
+        cancelarAbertas(db, autor.empresaId, rol, autor.usuario, "Substituída por uma nova cobrança.");
         if (auto r = pg::validarCobranca(estado(db, pedido), valor)) recusar(*r);
-        auto recebedor = recebedorPix(db, autor.empresaId);
-        const pix::Recebedor rec{recebedor ? recebedor->chave : "", recebedor ? recebedor->nome : "",
-                                 recebedor ? recebedor->cidade : ""};
-        if (auto erro = pix::validarRecebedor(rec)) tw::http::conflict(*erro);
-
-        NovaTransacao t;
-        t.rol = rol;
         t.codCliente = pedido.codCliente;
-        t.valorCents = valor;
-        t.forma = std::string(pg::kPix);
-        t.status = std::string(pg::kPendente);
-        t.txid = pix::txidDe(t.id);
-        t.qrCodeTexto = pix::payload(rec, valor, *t.txid);
-        t.idExterno = t.txid;
-        auto imagem = qrcode::dataUri(*t.qrCodeTexto);
-        if (!imagem) throw std::runtime_error("falha ao gerar a imagem do QR code");
+        t.criadaMs = agoraMs();
         inserir(db, autor, t);
         return json{{"transacaoId", t.id},
                     {"status", t.status},
@@ -437,17 +494,11 @@ json cobrar(Db& db, const Autor& autor, const json& body) {
     });
 }
 
+// Reads only: what the charge is now. The settlement timer and the webhook move it.
 json status(Db& db, std::int64_t empresaId, const std::string& transacaoId) {
-    return db.transaction([&] {
-        auto t = carregar(db, empresaId, transacaoId);
-        if (!t) tw::http::not_found("Transação não encontrada.");
-        if (!pg::statusFinal(t->str("status"))) {
-            if (!t->is_null("rol")) travarPedido(db, empresaId, t->i64("rol"));  // order before charge
-            liquidarSeDecidida(db, *t, agoraMs());
-            t = carregar(db, empresaId, transacaoId);
-        }
-        return resultadoJson(*t);
-    });
+    auto t = carregar(db, empresaId, transacaoId);
+    if (!t) tw::http::not_found("Transação não encontrada.");
+    return resultadoJson(*t);
 }
 
 json estornar(Db& db, const Autor& autor, const std::string& transacaoId) {
@@ -515,7 +566,10 @@ json notificar(Db& db, const json& body) {
                               {*n.txid});
         if (!t || t->str("forma_pagamento") != pg::kPix || t->is_null("txid"))
             tw::http::not_found("Cobrança não encontrada.");
-        if (!t->is_null("rol")) travarPedido(db, t->i64("empresa_id"), t->i64("rol"));
+        if (!t->is_null("rol")) {
+            travarPedido(db, t->i64("empresa_id"), t->i64("rol"));  // order before charge
+            t = carregar(db, t->i64("empresa_id"), t->str("id"));
+        }
         const bool aplicado = aplicarDesfecho(db, *t, n.desfecho, "Provedor PIX (webhook)");
         auto atual = carregar(db, t->i64("empresa_id"), t->str("id"));
         json out = resultadoJson(*atual);
@@ -536,7 +590,6 @@ std::string atualizarSituacaoManual(Db& db, const Autor& autor, std::int64_t rol
 
     return db.transaction([&] {
         const PedidoPagamento pedido = pedidoOu404(db, autor.empresaId, rol);
-        liquidarDoPedido(db, autor.empresaId, rol);
         if (valor) {
             if (auto r = pg::validarPagamentoInformado(estado(db, pedido), *valor)) recusar(*r);
             NovaTransacao t;
@@ -559,22 +612,80 @@ std::string atualizarSituacaoManual(Db& db, const Autor& autor, std::int64_t rol
             if (comprovante) obs += ". Comprovante: " + *comprovante;
             gravarSituacaoPagamento(db, autor.empresaId, rol, pedido.situacaoPagamento, nova, autor.usuario, obs);
         }
+        ajustarAbertas(db, autor.empresaId, rol, autor.usuario);
         return std::string("Situação de pagamento atualizada com sucesso");
     });
 }
 
-void liquidarAbertas(Db& db, std::int64_t empresaId) {
+void cancelarAbertas(Db& db, std::int64_t empresaId, std::int64_t rol, const std::string& usuario,
+                     const std::string& motivo) {
+    const std::string agora = tw::domain::now_iso();
+    for (const auto& t : db.query(std::string("SELECT ") + kColunas +
+                                      " FROM pagamento_transacoes WHERE empresa_id = ? AND rol = ? "
+                                      "AND status IN ('PENDENTE', 'PROCESSANDO')",
+                                  {empresaId, rol}))
+        db.exec("UPDATE pagamento_transacoes SET status = 'CANCELADO', metadados = ?, updated_by = ?, updated_at = ? "
+                "WHERE id = ? AND status IN ('PENDENTE', 'PROCESSANDO')",
+                {comMotivo(t, motivo, false), usuario, agora, t.str("id")});
+}
+
+int liquidarDecididas(tw::store::Pool& pool) {
+    auto lease = pool.lease();
+    Db& db = *lease;
     const auto agora = agoraMs();
-    auto abertas = db.query(
-        "SELECT id, rol FROM pagamento_transacoes WHERE empresa_id = ? AND status IN ('PENDENTE', 'PROCESSANDO')",
-        {empresaId});
-    for (const auto& a : abertas) {
-        // One short transaction per charge, taking the order's lock before the charge's.
-        db.transaction([&] {
-            if (!a.is_null("rol")) travarPedido(db, empresaId, a.i64("rol"));
-            if (auto t = carregar(db, empresaId, a.str("id"))) liquidarSeDecidida(db, *t, agora);
+    int aplicadas = 0;
+    // Read first, ask the provider outside any transaction, then one short transaction per
+    // decided charge (order lock before the charge, as every payment of the order).
+    for (const auto& t : db.query(std::string("SELECT ") + kColunas +
+                                  " FROM pagamento_transacoes WHERE status IN ('PENDENTE', 'PROCESSANDO') "
+                                  "ORDER BY criada_ms LIMIT 500")) {
+        auto d = decisao(t, agora);
+        if (!d) continue;
+        const std::string autor = d->status == pg::kTimeout ? std::string("Tempo esgotado")
+                                                             : "Provedor PIX (" + std::string(provedor().nome()) + ")";
+        const bool feito = db.transaction([&] {
+            const auto empresa = t.i64("empresa_id");
+            if (!t.is_null("rol")) travarPedido(db, empresa, t.i64("rol"));
+            auto atual = carregar(db, empresa, t.str("id"));
+            return atual && aberta(atual->str("status")) && aplicarDesfecho(db, *atual, *d, autor);
         });
+        if (feito) ++aplicadas;
     }
+    return aplicadas;
+}
+
+namespace {
+std::mutex g_timerMutex;
+std::condition_variable g_timerCv;
+bool g_timerParar = false;
+std::thread g_timer;
+}  // namespace
+
+void iniciarLiquidacao(tw::store::Pool& pool) {
+    // Nothing but the webhook decides when there is no simulation and no time limit.
+    if (config().simuladoAtrasoMs < 0 && config().timeoutMs <= 0) return;
+    g_timerParar = false;
+    g_timer = std::thread([&pool] {
+        std::unique_lock lock(g_timerMutex);
+        while (!g_timerCv.wait_for(lock, std::chrono::milliseconds(250), [] { return g_timerParar; })) {
+            lock.unlock();
+            try {
+                liquidarDecididas(pool);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "erro ao liquidar cobranças PIX: %s\n", e.what());
+            }
+            lock.lock();
+        }
+    });
+}
+
+void pararLiquidacao() {
+    {
+        std::lock_guard lock(g_timerMutex);
+        g_timerParar = true;
+    }
+    g_timerCv.notify_all();
+    if (g_timer.joinable()) g_timer.join();
 }
 
 std::optional<RecebedorPix> recebedorPix(Db& db, std::int64_t empresaId) {

@@ -46,7 +46,7 @@ json registrarManual(tw::store::Db& db, const Autor& autor, const json& body);
 // POST cobrar: a PENDENTE PIX charge with its payload and QR image.
 json cobrar(tw::store::Db& db, const Autor& autor, const json& body);
 
-// GET status/{id}: settles the charge first when its provider or its time decided.
+// GET status/{id}: reads the charge as it stands.
 json status(tw::store::Db& db, std::int64_t empresaId, const std::string& transacaoId);
 
 // POST estornar/{id}.
@@ -64,8 +64,17 @@ json notificar(tw::store::Db& db, const json& body);
 std::string atualizarSituacaoManual(tw::store::Db& db, const Autor& autor, std::int64_t rol,
                                     const json& body);
 
-// Settles every open charge of the company whose provider or time has decided.
-void liquidarAbertas(tw::store::Db& db, std::int64_t empresaId);
+// Cancels the order's open PIX charges (order cancelled or deleted, or a new charge replacing
+// them), noting why in metadados. Runs inside the caller's transaction, order locked.
+void cancelarAbertas(tw::store::Db& db, std::int64_t empresaId, std::int64_t rol, const std::string& usuario,
+                     const std::string& motivo);
+
+// Settles the open charges of every company that the provider or the clock has decided.
+// Returns how many changed.
+int liquidarDecididas(tw::store::Pool& pool);
+// The settlement timer (every 250 ms) while the server runs; off when only the webhook decides.
+void iniciarLiquidacao(tw::store::Pool& pool);
+void pararLiquidacao();
 
 // The row of the transactions list, as sent on the wire.
 json transacaoJson(const tw::store::Row& row);

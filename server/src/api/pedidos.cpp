@@ -244,6 +244,8 @@ void excluir(Ctx& c) {
         db.exec("UPDATE pedidos SET is_active = 'N', updated_at = ?, updated_by = ? WHERE empresa_id = ? AND rol = ?",
                 {domain::now_iso(), autor(c), c.empresa_id, rol});
         contar(db, c.empresa_id, atual.str("flg_situacao_pedido"), -1);
+        // A charge left open would still take the customer's money for an order that is gone.
+        tidewell::pagamentos::cancelarAbertas(db, c.empresa_id, rol, autor(c), "Pedido excluído.");
     });
     c.message("Pedido excluído com sucesso");
 }
@@ -266,6 +268,7 @@ void mudar_status(Ctx& c) {
         registrar(db, c.empresa_id, rol, "STATUS_PEDIDO", de, novo, usuario, obs, agora);
         contar(db, c.empresa_id, de, -1);
         contar(db, c.empresa_id, novo, 1);
+        if (novo == "C") tidewell::pagamentos::cancelarAbertas(db, c.empresa_id, rol, usuario, "Pedido cancelado.");
     });
     c.message("Status atualizado com sucesso");
 }
@@ -354,6 +357,7 @@ void timeline_resumida(Ctx& c) {
 void historico(Ctx& c) {
     int64_t rol = c.param_i64("id");
     auto agora = domain::now_epoch() * 1000;
+    const auto zona = fuso(c.db(), c.empresa_id);
     json out = json::array();
     for (auto& r : historico_rows(c, rol, http::trim(c.query("tipoAlteracao")))) {
         auto tipo = r.str("tipo_alteracao");
@@ -363,7 +367,7 @@ void historico(Ctx& c) {
                   {"valorAnterior", r.opt_str("valor_anterior") ? json(r.str("valor_anterior")) : json(nullptr)},
                   {"valorNovo", r.opt_str("valor_novo") ? json(r.str("valor_novo")) : json(nullptr)},
                   {"observacao", r.str("observacao")}};
-        momento(e, r.str("data_alteracao"), agora);
+        momento(e, r.str("data_alteracao"), agora, zona);
         out.push_back(e);
     }
     c.ok(out);

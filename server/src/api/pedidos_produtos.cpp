@@ -38,7 +38,7 @@ void etapa_item(Ctx& c) {
     if (c.conditional_grant && nova != "P")
         http::forbidden("Você só pode marcar itens como Pronto na conferência.");
     auto& db = c.db();
-    db.transaction([&] {
+    bool moveu = db.transaction([&] {
         auto ped = pedidos::travar(db, c.empresa_id, rol);
         checar_em_estoque(ped);
         auto linha = db.one("SELECT flg_tipo_servico, flg_etapa FROM pedido_itens WHERE empresa_id = ? AND rol = ? AND item = ?",
@@ -47,12 +47,17 @@ void etapa_item(Ctx& c) {
         auto atual = std::string(etapas::etapaEfetiva(linha->str("flg_etapa")));
         auto d = etapas::decidir(linha->str("flg_tipo_servico"), atual, nova, static_cast<int>(item));
         if (d.recusa) throw http::ApiError(d.recusa->status, d.recusa->mensagem);
+        // The conference checks ready pieces too: a piece already at P is accepted as checked,
+        // and nothing is written, since it did not move ("Pronto → Pronto" would say it did).
+        if (*d.efeito == etapas::Efeito::Reconfere) return false;
         auto agora = domain::now_iso();
         auto usuario = pedidos::autor(c);
-        gravar(db, c.empresa_id, rol, item, atual, nova, *d.efeito == etapas::Efeito::Avanca, usuario, obs, agora);
+        gravar(db, c.empresa_id, rol, item, atual, nova, true, usuario, obs, agora);
         db.exec("UPDATE pedidos SET updated_at = ?, updated_by = ? WHERE empresa_id = ? AND rol = ?",
                 {agora, usuario, c.empresa_id, rol});
+        return true;
     });
+    if (!moveu) return c.message("Item " + std::to_string(item) + " já está em " + etapas::rotulo(nova) + ": nada foi alterado.");
     c.message("Etapa do item atualizada para " + etapas::rotulo(nova));
 }
 
@@ -139,6 +144,7 @@ void historico(Ctx& c, std::optional<int64_t> item) {
     }
     auto idioma = c.query("idioma");
     auto agora = domain::now_epoch() * 1000;
+    const auto zona = pedidos::fuso(db, c.empresa_id);
     json out = json::array();
     for (auto& r : db.query(sql + " ORDER BY h.data_alteracao DESC, h.id DESC", p)) {
         json e = {{"id", r.i64("id")}, {"rol", rol}, {"item", r.i64("item")}, {"desProduto", r.str("des_produto")},
@@ -147,7 +153,7 @@ void historico(Ctx& c, std::optional<int64_t> item) {
                   {"etapaNova", r.str("etapa_nova")}, {"desEtapaNova", etapas::rotulo(r.str("etapa_nova"), idioma)},
                   {"usuario", r.str("usuario")}, {"dataAlteracao", r.str("data_alteracao")},
                   {"observacao", r.str("observacao")}};
-        pedidos::momento(e, r.str("data_alteracao"), agora);
+        pedidos::momento(e, r.str("data_alteracao"), agora, zona);
         out.push_back(e);
     }
     c.ok(out);

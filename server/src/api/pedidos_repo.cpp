@@ -3,6 +3,8 @@
 #include "api/clientes.h"
 #include "domain/clock.h"
 #include "domain/etapas.h"
+#include "domain/fuso.h"
+#include "store/company_data.h"
 #include "domain/money.h"
 #include "domain/pedido.h"
 
@@ -12,11 +14,8 @@ using pedido::Conjunto;
 
 std::string autor(const http::Ctx& c) { return c.user_name.empty() ? c.username : c.user_name; }
 
-const timeline::OffsetFn& fuso() {
-    static const timeline::OffsetFn f = [](std::int64_t) {
-        return static_cast<int>(domain::kSaoPauloOffset.count());
-    };
-    return f;
+timeline::OffsetFn fuso(store::Db& db, int64_t empresa) {
+    return tw::fuso::offset(store::get_setting(db, empresa, "fuso.horario").value_or(tw::fuso::kPadrao));
 }
 
 const char* const kColunas =
@@ -118,10 +117,10 @@ std::optional<json> carregar(store::Db& db, int64_t empresa, int64_t rol) {
     return p;
 }
 
-void momento(json& e, const std::string& iso, int64_t agoraMs) {
+void momento(json& e, const std::string& iso, int64_t agoraMs, const timeline::OffsetFn& fuso) {
     auto t = domain::parse_iso(iso);
     int64_t ms = t ? t->time_since_epoch().count() * 1000 : agoraMs;
-    e["dataFormatada"] = timeline::dataFormatada(ms, fuso());
+    e["dataFormatada"] = timeline::dataFormatada(ms, fuso);
     e["horasDesdeAlteracao"] = timeline::horasDesde(ms, agoraMs);
 }
 

@@ -18,8 +18,8 @@ using nlohmann::json;
 // Who acts, as written into updated_by and the histories: the user's name, else the login.
 std::string autor(const http::Ctx& c);
 
-// The company's time zone. America/Sao_Paulo keeps UTC-3 all year.
-const timeline::OffsetFn& fuso();
+// The company's time zone (setting "fuso.horario", an IANA name; America/Sao_Paulo by default).
+timeline::OffsetFn fuso(store::Db& db, int64_t empresa);
 
 // Reads the order and takes its row lock for the rest of the transaction (PostgreSQL; SQLite
 // holds the write lock from BEGIN IMMEDIATE). Answers 404 when the ROL is not an active order
@@ -42,6 +42,6 @@ extern const char* const kColunas;
 std::optional<json> carregar(store::Db& db, int64_t empresa, int64_t rol);
 
 // Moment fields of a history entry: `dataFormatada` and `horasDesdeAlteracao`.
-void momento(json& entrada, const std::string& iso, int64_t agoraMs);
+void momento(json& entrada, const std::string& iso, int64_t agoraMs, const timeline::OffsetFn& fuso);
 
 }  // namespace tw::api::pedidos

@@ -79,6 +79,8 @@ void serve(Ctx& c) {
   ss << in.rdbuf();
   c.res.status = 200;
   c.res.set_header("X-Content-Type-Options", "nosniff");
+  // Opened directly, a picture runs nothing and reaches no origin, whatever its bytes hold.
+  c.res.set_header("Content-Security-Policy", "sandbox");
   c.res.set_header("Cache-Control", "private, max-age=86400");
   c.res.set_content(ss.str(), mime_of(m[1].str()));
 }

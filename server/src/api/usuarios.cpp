@@ -81,12 +81,14 @@ void create_usuario(Ctx& c) {
   if (!senha) bad_request("Senha é obrigatória para novo usuário.");
   check_password(*senha);
   std::string active = b.opt_yn("isActive", "Status").value_or("Y");
+  // argon2id before the transaction: on SQLite the transaction holds the one writer.
+  const std::string senha_hash = domain::hash_password(*senha);
   auto& db = c.db();
   int64_t id = db.transaction([&] {
     if (db.one("SELECT id FROM usuarios WHERE empresa_id = ? AND username_key = ?",
                {c.empresa_id, domain::username_key(username)}))
       conflict("Já existe um usuário com este username.");
-    int64_t id = domain::insert_user(db, c.empresa_id, nome, email, username, *senha, 'N', c.username);
+    int64_t id = domain::insert_user(db, c.empresa_id, nome, email, username, senha_hash, 'N', c.username);
     if (active == "N") db.exec("UPDATE usuarios SET is_active = 'N' WHERE id = ?", {id});
     return id;
   });
@@ -111,6 +113,8 @@ void apply_update(Ctx& c, int64_t id, const json& body, bool self) {
   if (!senha) senha = password_field(body, "password");
   if (senha) check_password(*senha);
   if (!self && id == c.user_id && active == "N") bad_request("Você não pode desativar o próprio usuário.");
+  // argon2id before the transaction: on SQLite the transaction holds the one writer.
+  const std::optional<std::string> senha_hash = senha ? std::optional(domain::hash_password(*senha)) : std::nullopt;
 
   db.transaction([&] {
     if (domain::username_key(username) != domain::username_key(current.str("username")) &&
@@ -123,7 +127,7 @@ void apply_update(Ctx& c, int64_t id, const json& body, bool self) {
         {nome, email, username, domain::username_key(username), active, domain::now_iso(), c.username, id,
          c.empresa_id});
     if (senha) {
-      db.exec("UPDATE usuarios SET senha_hash = ? WHERE id = ?", {domain::hash_password(*senha), id});
+      db.exec("UPDATE usuarios SET senha_hash = ? WHERE id = ?", {*senha_hash, id});
       // A new password ends the user's other sessions; the caller keeps the one in use.
       domain::end_user_sessions(db, id,
                                 id == c.user_id ? std::optional(cookie_value(c, kSessionCookie)) : std::nullopt);

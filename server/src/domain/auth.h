@@ -32,9 +32,14 @@ struct NewSession {
 
 NewSession create_session(store::Db& db, int64_t empresa_id, int64_t user_id, int session_ttl, int refresh_ttl);
 std::optional<SessionUser> find_session(store::Db& db, const std::string& session_token);
-// Rotates both secrets when the refresh token is valid and its user still active.
+// Rotates both secrets when the refresh token is valid and its user still active. The rotated secret
+// answers the same successor for kRefreshGraceSeconds (two requests that met one expired session);
+// presented after that, it ends every session of its chain.
+constexpr int kRefreshGraceSeconds = 5;
 std::optional<std::pair<SessionUser, NewSession>> refresh_session(store::Db& db, const std::string& refresh_token,
                                                                   int session_ttl, int refresh_ttl);
+// Deletes sessions whose refresh secret expired, and the sealed successors past the grace window.
+void purge_expired_sessions(store::Db& db);
 void end_session(store::Db& db, const std::string& session_token, const std::string& refresh_token);
 void end_user_sessions(store::Db& db, int64_t user_id, std::optional<std::string> keep_session_token = {});
 

@@ -40,7 +40,7 @@ bool dinheiro(const json& o, const char* key, std::optional<std::int64_t>& out) 
     auto it = o.find(key);
     if (it == o.end() || it->is_null()) return true;
     out = pedido::centavos(*it);
-    return out.has_value();
+    return out.has_value();  // negative, not a number, or above pedido::kPrecoMaximoCentavos
 }
 
 }  // namespace
@@ -159,11 +159,13 @@ Lido<Produto> lerProduto(const json& b) {
     Produto p;
     std::string f;
     p.desProduto = pedido::aparar(texto(b, "desProduto", f, 200));
-    p.urlImagem = texto(b, "urlImagem", f, 1000);
+    p.urlImagem = texto(b, "urlImagem", f, pedido::kMaxUrl);
     p.marca = pedido::aparar(texto(b, "marca", f, 100));
     if (!f.empty()) return erro<Produto>(f);
+    if (!pedido::urlImagemAceita(p.urlImagem))
+        return erro<Produto>("Endereço da imagem inválido: use um endereço http(s) ou uma imagem enviada a este servidor.");
     if (p.desProduto.empty()) return erro<Produto>("Descrição é obrigatória");
-    if (!dinheiro(b, "precoPadrao", p.precoPadraoCents)) return erro<Produto>("Preço deve ser maior ou igual a zero");
+    if (!dinheiro(b, "precoPadrao", p.precoPadraoCents)) return erro<Produto>("Preço deve ser maior ou igual a zero e no máximo R$ 100.000,00.");
     auto ativo = flag(b, "isActive", true);
     if (!ativo) return erro<Produto>("Campo 'isActive' deve ser Y ou N.");
     p.ativo = *ativo;
@@ -181,7 +183,7 @@ Lido<Tabelacao> lerTabelacao(const json& b) {
     if (t.desTabelacao.empty()) return erro<Tabelacao>("Descrição é obrigatória");
     if (t.flgTipo.empty()) return erro<Tabelacao>("Tipo é obrigatório");
     if (t.flgTipo != "A" && t.flgTipo != "C") return erro<Tabelacao>("Tipo inválido: use A (Avulso) ou C (Crédito).");
-    if (!dinheiro(b, "precoTotalKg", t.precoTotalKgCents)) return erro<Tabelacao>("Preço deve ser maior ou igual a zero");
+    if (!dinheiro(b, "precoTotalKg", t.precoTotalKgCents)) return erro<Tabelacao>("Preço deve ser maior ou igual a zero e no máximo R$ 100.000,00.");
     auto ativo = flag(b, "isActive", true);
     if (!ativo) return erro<Tabelacao>("Campo 'isActive' deve ser Y ou N.");
     t.ativo = *ativo;
@@ -200,7 +202,7 @@ Lido<std::vector<PrecoProduto>> lerPrecos(const json& b) {
         if (!f.empty()) return erro<R>(f);
         if (!cod || *cod <= 0) return erro<R>("Informe o produto de cada linha da tabela.");
         std::optional<std::int64_t> preco;
-        if (!dinheiro(j, "precoTabelacao", preco)) return erro<R>("Preço deve ser maior ou igual a zero");
+        if (!dinheiro(j, "precoTabelacao", preco)) return erro<R>("Preço deve ser maior ou igual a zero e no máximo R$ 100.000,00.");
         if (!vistos.insert(*cod).second) return erro<R>("Produto " + std::to_string(*cod) + " aparece mais de uma vez.");
         out.push_back({*cod, preco.value_or(0)});
     }

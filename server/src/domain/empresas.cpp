@@ -26,13 +26,13 @@ std::string lower(std::string s) {
 }  // namespace
 
 int64_t insert_user(store::Db& db, int64_t empresa_id, const std::string& nome, const std::string& email,
-                    const std::string& username, const std::string& password, char flag,
+                    const std::string& username, const std::string& senha_hash, char flag,
                     const std::string& updated_by) {
   std::string now = now_iso();
   auto row = db.one(
       "INSERT INTO usuarios (empresa_id, nome, email, username, username_key, senha_hash, is_active, created_at, "
       "updated_at, updated_by) VALUES (?, ?, ?, ?, ?, ?, 'Y', ?, ?, ?) RETURNING id",
-      {empresa_id, nome, email, username, lower(username), hash_password(password), now, now, updated_by});
+      {empresa_id, nome, email, username, lower(username), senha_hash, now, now, updated_by});
   int64_t id = row->i64("id");
   if (flag != 'N') {
     for (auto& p : page_catalogue())
@@ -53,13 +53,16 @@ int64_t create_company(store::Db& db, const NewCompany& c) {
   if (c.nome.empty()) throw std::invalid_argument("Nome da empresa é obrigatório.");
   if (c.admin_user.empty()) throw std::invalid_argument("Usuário administrador é obrigatório.");
   if (c.admin_password.size() < 6) throw std::invalid_argument("Senha do administrador deve ter no mínimo 6 caracteres.");
+  // Hashed before the transaction: argon2id takes tens of milliseconds, which the single writer
+  // would otherwise spend holding every other write back.
+  const std::string senha_hash = hash_password(c.admin_password);
   return db.transaction([&] {
     if (db.one("SELECT id FROM empresas WHERE codigo = ?", {code}))
       throw std::invalid_argument("Já existe uma empresa com o código " + code + ".");
     int64_t id = db.one("INSERT INTO empresas (codigo, nome, created_at) VALUES (?, ?, ?) RETURNING id",
                         {code, c.nome, now_iso()})->i64("id");
     db.exec("INSERT INTO empresa_config (empresa_id, nome, updated_at) VALUES (?, ?, ?)", {id, c.nome, now_iso()});
-    insert_user(db, id, "Administrador", "admin@" + lower(code) + ".local", c.admin_user, c.admin_password, 'E', "sistema");
+    insert_user(db, id, "Administrador", "admin@" + lower(code) + ".local", c.admin_user, senha_hash, 'E', "sistema");
     return id;
   });
 }

@@ -20,9 +20,10 @@ struct NewCompany {
 // Throws std::invalid_argument with a Portuguese message for bad input or a code in use.
 int64_t create_company(store::Db& db, const NewCompany& c);
 
-// Creates an active user with the given page flags (codPagina -> flag); returns its id.
+// Creates an active user with the given page flags (codPagina -> flag); returns its id. Takes the
+// password already hashed (hash_password), so no write transaction waits on argon2id.
 int64_t insert_user(store::Db& db, int64_t empresa_id, const std::string& nome, const std::string& email,
-                    const std::string& username, const std::string& password, char all_pages_flag,
+                    const std::string& username, const std::string& senha_hash, char all_pages_flag,
                     const std::string& updated_by);
 
 // Demo data hooks: each module adds sample records for a new demo company from its own file with

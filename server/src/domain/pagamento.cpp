@@ -23,7 +23,7 @@ constexpr std::array<Rotulo, 6> kFormas{{
     {kManual, "Registro manual"},
 }};
 
-constexpr std::array<Rotulo, 7> kStatus{{
+constexpr std::array<Rotulo, 8> kStatus{{
     {kPendente, "Aguardando"},
     {kProcessando, "Processando"},
     {kAprovado, "Aprovado"},
@@ -31,6 +31,7 @@ constexpr std::array<Rotulo, 7> kStatus{{
     {kEstornado, "Estornado"},
     {kTimeout, "Tempo Esgotado"},
     {kErro, "Erro"},
+    {kEstornoPendente, "Estorno pendente"},
 }};
 
 constexpr std::array<std::string_view, 6> kBandeiras{"VISA", "MASTERCARD", "ELO",
@@ -77,7 +78,7 @@ bool statusValido(std::string_view status) { return rotuloStatus(status).has_val
 
 bool statusFinal(std::string_view status) {
     return status == kAprovado || status == kCancelado || status == kEstornado ||
-           status == kTimeout || status == kErro;
+           status == kTimeout || status == kErro || status == kEstornoPendente;
 }
 
 bool bandeiraValida(std::string_view bandeira) {
@@ -128,6 +129,16 @@ bool situacaoValida(std::string_view codigo) {
 std::int64_t pendenteCentavos(const EstadoPedido& pedido) {
     if (pedido.situacaoPagamento == kSituacaoConcluido) return 0;
     return std::max<std::int64_t>(0, pedido.totalCentavos - pedido.pagoCentavos);
+}
+
+std::optional<std::string> motivoEstorno(const EstadoPedido& pedido, bool pedidoAtivo, std::int64_t valorCentavos) {
+    if (!pedidoAtivo) return "Pedido excluído: devolver o valor ao cliente.";
+    if (pedido.situacaoPedido == kPedidoCancelado) return "Pedido cancelado: devolver o valor ao cliente.";
+    const std::int64_t pendente = pendenteCentavos(pedido);
+    if (pendente <= 0) return "Pedido já quitado: devolver o valor ao cliente.";
+    if (valorCentavos > pendente)
+        return "Valor acima do pendente (" + formatarMoeda(pendente) + "): devolver o valor ao cliente.";
+    return std::nullopt;
 }
 
 Resumo resumo(const EstadoPedido& pedido) {

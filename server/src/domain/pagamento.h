@@ -28,6 +28,9 @@ inline constexpr std::string_view kCancelado = "CANCELADO";
 inline constexpr std::string_view kEstornado = "ESTORNADO";
 inline constexpr std::string_view kTimeout = "TIMEOUT";
 inline constexpr std::string_view kErro = "ERRO";
+// Money the provider took for a charge the order could no longer receive (order cancelled or
+// deleted, already paid, or beyond what was owed): never revenue, to be given back.
+inline constexpr std::string_view kEstornoPendente = "ESTORNO_PENDENTE";
 
 // Label of a method code ("Cartão de Crédito"...); nullopt for an unknown code.
 std::optional<std::string_view> rotuloForma(std::string_view forma);
@@ -35,8 +38,9 @@ std::optional<std::string_view> rotuloForma(std::string_view forma);
 std::optional<std::string_view> rotuloStatus(std::string_view status);
 bool formaValida(std::string_view forma);
 bool statusValido(std::string_view status);
-// APROVADO, CANCELADO, ESTORNADO, TIMEOUT and ERRO never change again, except
-// APROVADO -> ESTORNADO through a refund.
+// APROVADO, CANCELADO, ESTORNADO, TIMEOUT, ERRO and ESTORNO_PENDENTE are final, except
+// APROVADO -> ESTORNADO through a refund, and a provider's late approval of a CANCELADO or
+// TIMEOUT charge (the customer did pay).
 bool statusFinal(std::string_view status);
 // Card brands the charge dialog offers.
 bool bandeiraValida(std::string_view bandeira);
@@ -77,6 +81,10 @@ struct EstadoPedido {
     char situacaoPagamento = 'P';    // flgSituacaoPagamento
 };
 std::int64_t pendenteCentavos(const EstadoPedido& pedido);
+
+// Why a provider's approval of `valorCentavos` cannot pay the order as it stands now, so it is
+// kept as ESTORNO_PENDENTE; nullopt when it pays it.
+std::optional<std::string> motivoEstorno(const EstadoPedido& pedido, bool pedidoAtivo, std::int64_t valorCentavos);
 
 struct Resumo {
     std::int64_t totalCentavos;

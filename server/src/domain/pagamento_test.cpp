@@ -40,7 +40,9 @@ TEST(Pagamento, CodesAndLabels) {
     EXPECT_FALSE(rotuloForma("pix"));  // codes are compared exactly
     EXPECT_EQ(rotuloStatus("TIMEOUT"), "Tempo Esgotado");
     EXPECT_EQ(rotuloStatus("PENDENTE"), "Aguardando");
-    for (auto s : {"APROVADO", "CANCELADO", "ESTORNADO", "TIMEOUT", "ERRO"}) EXPECT_TRUE(statusFinal(s)) << s;
+    EXPECT_EQ(rotuloStatus("ESTORNO_PENDENTE"), "Estorno pendente");
+    for (auto s : {"APROVADO", "CANCELADO", "ESTORNADO", "TIMEOUT", "ERRO", "ESTORNO_PENDENTE"})
+        EXPECT_TRUE(statusFinal(s)) << s;
     for (auto s : {"PENDENTE", "PROCESSANDO", "X"}) EXPECT_FALSE(statusFinal(s)) << s;
 }
 
@@ -155,4 +157,27 @@ TEST(Pagamento, OtherChecks) {
     EXPECT_TRUE(std::holds_alternative<Recusa>(valorPositivo(std::nullopt)));
     EXPECT_TRUE(std::holds_alternative<Recusa>(valorPositivo(0.004)));  // rounds to 0
     EXPECT_TRUE(std::holds_alternative<Recusa>(valorPositivo(1e30)));
+}
+
+// A provider's approval pays the order only while the order can take it; otherwise it is money
+// to give back.
+TEST(Pagamento, ApprovalThatCannotPayTheOrder) {
+    struct Caso { const char* oque; EstadoPedido pedido; bool ativo; std::int64_t valor; const char* motivo; } casos[] = {
+        {"owes it all", {10000, 0, 'E', 'P'}, true, 10000, nullptr},
+        {"owes part", {10000, 4000, 'E', 'I'}, true, 6000, nullptr},
+        {"beyond what is owed", {10000, 4000, 'E', 'I'}, true, 6001, "acima do pendente"},
+        {"already paid", {10000, 10000, 'E', 'C'}, true, 100, "já quitado"},
+        {"discount closed it", {10000, 6000, 'E', 'C'}, true, 100, "já quitado"},
+        {"order cancelled", {10000, 0, 'C', 'P'}, true, 100, "cancelado"},
+        {"order deleted", {10000, 0, 'E', 'P'}, false, 100, "excluído"},
+    };
+    for (auto& c : casos) {
+        auto m = motivoEstorno(c.pedido, c.ativo, c.valor);
+        if (!c.motivo) {
+            EXPECT_FALSE(m) << c.oque << ": " << *m;
+        } else {
+            ASSERT_TRUE(m) << c.oque;
+            EXPECT_NE(m->find(c.motivo), std::string::npos) << c.oque << ": " << *m;
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "domain/pedido.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -36,15 +37,20 @@ std::optional<std::string_view> find(const Par (&t)[N], std::string_view c) {
     return std::nullopt;
 }
 
-constexpr std::int64_t kMaxCents = 100'000'000'00;  // R$ 100 million: far beyond any order
+constexpr std::int64_t kMaxCents = kPrecoMaximoCentavos;
 
 Resultado recusa(std::string msg) { return {std::nullopt, Recusa{400, std::move(msg)}}; }
 
-// Optional text field: absent or null gives the fallback; any other non-string is an error.
-bool texto(const json& obj, const char* key, std::string& out, std::string& erro) {
+// Optional text field: absent or null gives the fallback; any other non-string is an error, and
+// so is a text longer than `max` bytes.
+bool texto(const json& obj, const char* key, std::string& out, std::string& erro, std::size_t max = 100) {
     auto it = obj.find(key);
     if (it == obj.end() || it->is_null()) return true;
     if (!it->is_string()) { erro = std::string("Campo '") + key + "' deve ser texto."; return false; }
+    if (it->get_ref<const std::string&>().size() > max) {
+        erro = std::string("Campo '") + key + "' muito longo (máximo " + std::to_string(max) + " caracteres).";
+        return false;
+    }
     out = it->get<std::string>();
     return true;
 }
@@ -67,10 +73,12 @@ std::optional<std::string> lerLinha(const json& j, bool lote, Linha& l) {
     std::string erro;
     std::optional<std::int64_t> cod, qtd;
     if (!inteiro(j, "codProduto", cod, erro) || !inteiro(j, "quantidade", qtd, erro)) return erro;
-    if (!texto(j, "marca", l.marca, erro) || !texto(j, "cor", l.cor, erro) ||
-        !texto(j, "descricaoCor", l.descricaoCor, erro) || !texto(j, "urlFoto", l.urlFoto, erro) ||
+    if (!texto(j, "marca", l.marca, erro, kMaxMarca) || !texto(j, "cor", l.cor, erro) ||
+        !texto(j, "descricaoCor", l.descricaoCor, erro) || !texto(j, "urlFoto", l.urlFoto, erro, kMaxUrl) ||
         !texto(j, "flgTipoServico", l.flgTipoServico, erro))
         return erro;
+    if (!urlImagemAceita(l.urlFoto))
+        return "Endereço da foto inválido: use um endereço http(s) ou uma imagem enviada a este servidor.";
     l.codProduto = lote ? 0 : cod.value_or(0);
     if (!lote && l.codProduto <= 0) return "Informe o produto de cada item do pedido.";
     if (l.flgTipoServico.empty()) l.flgTipoServico = "LS";
@@ -166,6 +174,19 @@ void numerarLinhas(std::vector<Linha>& linhas) {
         if (l.lotePeso()) l.item = ++n;
 }
 
+bool urlImagemAceita(std::string_view url) {
+    if (url.empty()) return true;
+    for (unsigned char ch : url)
+        if (ch <= 0x20 || ch == 0x7F || ch == '"' || ch == '<' || ch == '>' || ch == '\\') return false;
+    auto comeca = [&](std::string_view prefixo) {
+        if (url.size() <= prefixo.size()) return false;
+        for (std::size_t i = 0; i < prefixo.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != prefixo[i]) return false;
+        return true;
+    };
+    return comeca("http://") || comeca("https://") || url.rfind("/api/Storage/arquivos/", 0) == 0;
+}
+
 std::string aparar(std::string_view s) {
     auto b = s.find_first_not_of(" \t\r\n");
     if (b == std::string_view::npos) return {};
@@ -188,7 +209,8 @@ Resultado lerNovoPedido(const json& body) {
 
     std::string situacao = "E", pagamento = "P";
     if (!texto(body, "flgSituacaoPedido", situacao, erro) || !texto(body, "flgSituacaoPagamento", pagamento, erro) ||
-        !texto(body, "flgFormaEntrega", p.flgFormaEntrega, erro) || !texto(body, "observacao", p.observacao, erro))
+        !texto(body, "flgFormaEntrega", p.flgFormaEntrega, erro) ||
+        !texto(body, "observacao", p.observacao, erro, kMaxObservacao))
         return recusa(erro);
     // A new order always starts in stock with nothing paid; payments move it later.
     if (!situacao.empty() && situacao != "E") return recusa("Um novo pedido deve começar com o status Estoque (E).");
@@ -219,6 +241,9 @@ Resultado lerNovoPedido(const json& body) {
     if (p.linhas.size() > 1000) return recusa("O pedido tem itens demais (máximo 1000).");
     numerarLinhas(p.linhas);
     p.totalCents = totalLinhas(p.linhas);
+    if (p.totalCents > kTotalMaximoCentavos)
+        return recusa("O total do pedido (" + formatarReais(p.totalCents) + ") passa do limite de " +
+                      formatarReais(kTotalMaximoCentavos) + ".");
 
     auto vt = body.find("valorTotal");
     if (vt != body.end() && !vt->is_null()) {

@@ -29,6 +29,19 @@ bool valido(Conjunto conjunto, std::string_view codigo);
 // ---- money -----------------------------------------------------------------------------
 // Reais on the wire, integer cents inside. Refuses NaN, negatives and absurd amounts.
 std::optional<std::int64_t> centavos(const nlohmann::json& valor);
+
+// Ceilings of what a laundry order can hold: a unit, kilo or lot price up to R$ 100.000,00 and an
+// order total up to R$ 1.000.000,00. Far beyond any ticket; they keep typing slips (an amount
+// pasted into the price) and sums of cents from becoming absurd.
+inline constexpr std::int64_t kPrecoMaximoCentavos = 100'000'00;
+inline constexpr std::int64_t kTotalMaximoCentavos = 1'000'000'00;
+// Text bounds of an order, the same on create and update.
+inline constexpr std::size_t kMaxMarca = 100;
+inline constexpr std::size_t kMaxObservacao = 2000;
+inline constexpr std::size_t kMaxUrl = 1000;
+// A picture address: empty, http(s), or a picture uploaded to this server (/api/Storage/arquivos/...).
+// Anything else (javascript:, data:, file:, spaces or quotes) is refused.
+bool urlImagemAceita(std::string_view url);
 // Cents to a JSON number in reais (2 decimals).
 double reais(std::int64_t cents);
 // "R$ 1.234,50"

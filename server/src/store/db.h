@@ -121,8 +121,8 @@ public:
   virtual void give_back(std::unique_ptr<Db> db) = 0;
 };
 
-// Counts the statements that may have changed data (and the commits) on every connection of this
-// process. A cache reads it before filling an entry and trusts the entry only while it is unchanged.
+// Counts the statements that changed rows (and the ends of their transactions) on every connection
+// of this process; reads and writes that match nothing leave it alone. A cache reads it before filling an entry and trusts the entry only while it is unchanged.
 uint64_t data_generation();
 void note_write();
 // True for a statement that only reads (SELECT / WITH ... SELECT without a data-changing verb).

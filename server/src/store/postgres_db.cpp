@@ -37,7 +37,7 @@ public:
 
   Rows query(std::string_view sql, const Params& params) override {
     ResultGuard res{run(sql, params)};
-    if (!reads_only(sql)) note_write();
+    if (!reads_only(sql)) changed(PQcmdTuples(res.r));
     Rows rows;
     int nf = PQnfields(res.r), nt = PQntuples(res.r);
     if (nf == 0) return rows;
@@ -64,9 +64,7 @@ public:
 
   int64_t exec(std::string_view sql, const Params& params) override {
     ResultGuard res{run(sql, params)};
-    note_write();
-    const char* n = PQcmdTuples(res.r);
-    return (n && *n) ? std::stoll(n) : 0;
+    return changed(PQcmdTuples(res.r));
   }
 
   void exec_script(std::string_view sql) override {
@@ -76,12 +74,42 @@ public:
     check(res.r);
   }
 
-  void begin() override { exec_script("BEGIN"); }
-  void commit() override { exec_script("COMMIT"); }
-  void rollback() override { exec_script("ROLLBACK"); }
+  void begin() override {
+    control("BEGIN");
+    dirty_ = false;
+  }
+  void commit() override { end("COMMIT"); }
+  void rollback() override { end("ROLLBACK"); }
   bool in_transaction() const override { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
 
 private:
+  // The data generation moves only when a statement changed rows, and once more when their
+  // transaction ends, so an answer computed from the old rows meanwhile is not kept.
+  int64_t changed(const char* tuples) {
+    int64_t n = (tuples && *tuples) ? std::stoll(tuples) : 0;
+    if (n > 0) {
+      dirty_ = true;
+      note_write();
+    }
+    return n;
+  }
+  void control(const char* sql) {
+    ResultGuard res{PQexec(conn_, sql)};
+    check(res.r);
+  }
+  void end(const char* sql) {
+    bool was_dirty = dirty_;
+    dirty_ = false;
+    try {
+      control(sql);
+    } catch (...) {
+      if (was_dirty) note_write();
+      throw;
+    }
+    if (was_dirty) note_write();
+  }
+  bool dirty_ = false;
+
   static Value convert(Oid type, const char* s, size_t len) {
     switch (type) {
       case kBool: return int64_t{s[0] == 't' ? 1 : 0};

@@ -75,7 +75,22 @@ public:
       throw DbError("não foi possível abrir o banco SQLite: " + msg);
     }
     sqlite3_busy_timeout(db_, 10000);
-    raw_script("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
+    // FULL: in WAL mode every COMMIT syncs the log, so an answered write survives a power cut
+    // (NORMAL syncs only at checkpoints). Group commit pays for that sync once per batch.
+    raw_script("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL;");
+    if (path != ":memory:" && !path.empty()) {
+      // A pragma that cannot apply is silently ignored by SQLite: check what really holds.
+      sqlite3_stmt* st = nullptr;
+      int mode = -1;
+      if (sqlite3_prepare_v2(db_, "PRAGMA synchronous", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        mode = sqlite3_column_int(st, 0);
+      sqlite3_finalize(st);
+      if (mode != 2) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DbError("o SQLite não aceitou synchronous=FULL");
+      }
+    }
     // Replaces the automatic checkpoint, which would run inside COMMIT while writers wait;
     // maybe_checkpoint() runs it afterwards.
     sqlite3_wal_hook(
@@ -102,6 +117,7 @@ public:
   Rows query(std::string_view sql, const Params& params) override {
     if (delegate_) return delegate_->query(sql, params);
     sqlite3_stmt* st = prepare(sql, params);
+    const int64_t before = sqlite3_total_changes64(db_);
     // A write outside a transaction still goes through the writer, as a transaction of its own.
     if (writer_ && !sqlite3_stmt_readonly(st)) {
       sqlite3_clear_bindings(st);
@@ -137,7 +153,7 @@ public:
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     if (!sqlite3_stmt_readonly(st)) {
-      note_write();
+      if (sqlite3_total_changes64(db_) != before) changed();
       maybe_checkpoint();
     }
     return rows;
@@ -152,20 +168,24 @@ public:
     if (rc != SQLITE_DONE) fail(st, rc);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    note_write();
-    int64_t changed = sqlite3_changes64(db_);
+    int64_t n = sqlite3_changes64(db_);
+    if (n > 0) changed();
     maybe_checkpoint();
-    return changed;
+    return n;
   }
 
   // Migrations and settings, run before the server takes requests.
   void exec_script(std::string_view sql) override {
     if (delegate_) return delegate_->exec_script(sql);
     raw_script(sql);
+    note_write();
   }
 
   void begin() override {
-    if (!writer_) return raw_script("BEGIN IMMEDIATE");
+    if (!writer_) {
+      dirty_ = false;
+      return raw_script("BEGIN IMMEDIATE");
+    }
     if (delegate_) throw DbError("transação já aberta nesta conexão");
     SqliteDb* conn = nullptr;
     batch_ = writer_->enter(conn);
@@ -174,6 +194,7 @@ public:
   void commit() override {
     if (!writer_) {
       raw_script("COMMIT");  // on failure the caller rolls back
+      if (take_dirty()) note_write();
       maybe_checkpoint();
       return;
     }
@@ -182,19 +203,22 @@ public:
     writer_->leave(true, batch_);
   }
   void rollback() override {
-    if (!writer_) return raw_script("ROLLBACK");
+    if (!writer_) {
+      raw_script("ROLLBACK");
+      if (take_dirty()) note_write();
+      return;
+    }
     if (!delegate_) return;
     delegate_ = nullptr;
     writer_->leave(false, batch_);
   }
   bool in_transaction() const override { return delegate_ != nullptr || sqlite3_get_autocommit(db_) == 0; }
 
-  // For the writer.
+  // For the writer. Transaction control only: it changes no rows by itself.
   void raw_script(std::string_view sql) {
     char* err = nullptr;
     std::string s(sql);
     int rc = sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err);
-    note_write();
     if (rc != SQLITE_OK) {
       std::string msg = err ? err : "erro";
       sqlite3_free(err);
@@ -202,6 +226,13 @@ public:
     }
   }
   bool autocommit() const { return sqlite3_get_autocommit(db_) != 0; }
+  // Rows changed since the last call: the data generation moves once more at the commit, so an
+  // answer computed from the old rows while the transaction was open is not kept.
+  bool take_dirty() {
+    bool d = dirty_;
+    dirty_ = false;
+    return d;
+  }
 
   // Copies the write-ahead log back into the database once it holds about 4 MB, without
   // waiting for readers or writers (what cannot be copied now is copied next time).
@@ -253,7 +284,15 @@ private:
     throw DbError(msg, unique, fk);
   }
 
+  // The data generation moves only when a statement really changed rows: reads and writes that
+  // match nothing leave every kept answer valid.
+  void changed() {
+    dirty_ = true;
+    note_write();
+  }
+
   std::shared_ptr<Writer> writer_;
+  bool dirty_ = false;
   SqliteDb* delegate_ = nullptr;  // the writer connection while this one is in a transaction
   uint64_t batch_ = 0;
   int wal_pages_ = 0;
@@ -302,12 +341,14 @@ void Writer::finish_locked_owner(std::unique_lock<std::mutex>& lock) {
     bool ok = true;
     try {
       conn_->raw_script("COMMIT");
+      if (conn_->take_dirty()) note_write();
     } catch (...) {
       ok = false;
       try {
         if (!conn_->autocommit()) conn_->raw_script("ROLLBACK");
       } catch (...) {
       }
+      if (conn_->take_dirty()) note_write();
     }
     conn_->maybe_checkpoint();
     lock.lock();

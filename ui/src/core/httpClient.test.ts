@@ -1,5 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { CONNECTION_ERROR, TIMEOUT_ERROR, httpClient, resetForcedLogoutGuard, uiReload } from './httpClient';
+import {
+  CONNECTION_ERROR,
+  SESSION_EXPIRED_ERROR,
+  SESSION_RENEWED_ERROR,
+  TIMEOUT_ERROR,
+  httpClient,
+  resetForcedLogoutGuard,
+  resetSessionRefresh,
+  uiReload,
+} from './httpClient';
 import { useAuthStore } from './authStore';
 import { stubFetch } from '../test/http';
 
@@ -7,6 +16,7 @@ const BASE = httpClient.baseURL;
 
 beforeEach(() => {
   resetForcedLogoutGuard();
+  resetSessionRefresh();
   uiReload.reload = vi.fn();
   useAuthStore.setState({ user: { idUsuario: 1, nome: 'Ana' }, isAuthenticated: true });
 });
@@ -77,16 +87,69 @@ describe('401 handling', () => {
     await expect(httpClient.get('/api/Pedidos/v1')).resolves.toEqual({ ok: 2 });
     expect(fetch.mock.calls.filter(([u]) => isRefresh(String(u)))).toHaveLength(1);
 
-    // a second 401 on the repeat is not refreshed again and not reworded
-    dataCalls = 0;
-    stubFetch((url) => (isRefresh(url) ? { status: 200, body: { token: 't' } } : { status: 401 }));
-    await expect(httpClient.get('/api/Pedidos/v1')).rejects.toThrow('TOKEN_REFRESHED');
+    // a 401 on the repeat is not refreshed again: the session is gone, the user logs in again
+    const again = stubFetch((url) =>
+      isRefresh(url) ? { status: 200, body: { token: 't' } } : isLogout(url) ? { status: 204 } : { status: 401 },
+    );
+    await expect(httpClient.get('/api/Pedidos/v1')).rejects.toThrow(new Error(SESSION_EXPIRED_ERROR));
+    expect(again.mock.calls.filter(([u]) => isRefresh(String(u)))).toHaveLength(1);
+    expect(uiReload.reload).toHaveBeenCalledTimes(1);
   });
 
-  it('with retryOnAuthError false a refreshed 401 fails with TOKEN_REFRESHED', async () => {
+  it('with retryOnAuthError false a refreshed 401 asks the user to try again', async () => {
     stubFetch((url) => (isRefresh(url) ? { status: 200, body: { accessToken: 'a' } } : { status: 401 }));
-    await expect(httpClient.get('/x', { retryOnAuthError: false })).rejects.toThrow('TOKEN_REFRESHED');
+    await expect(httpClient.get('/x', { retryOnAuthError: false })).rejects.toThrow(new Error(SESSION_RENEWED_ERROR));
     expect(uiReload.reload).not.toHaveBeenCalled();
+  });
+
+  it('calls meeting an expired session together share one refresh and each repeats once', async () => {
+    let renewed = false;
+    let releaseRefresh: () => void = () => {};
+    const refreshGate = new Promise<void>((resolve) => {
+      releaseRefresh = resolve;
+    });
+    const fetch = stubFetch(async (url) => {
+      if (isRefresh(url)) {
+        await refreshGate;
+        renewed = true;
+        return { status: 200, body: { accessToken: 'sessao-renovada' } };
+      }
+      return renewed ? { status: 200, body: { url } } : { status: 401 };
+    });
+    const calls = [httpClient.get('/a'), httpClient.post('/b', { x: 1 }), httpClient.get('/c')];
+    // let the three 401s arrive before the refresh answers
+    await new Promise((r) => setTimeout(r, 0));
+    releaseRefresh();
+    const results = await Promise.all(calls);
+    expect(results).toEqual([{ url: `${BASE}/a` }, { url: `${BASE}/b` }, { url: `${BASE}/c` }]);
+    const urls = fetch.mock.calls.map(([u]) => String(u));
+    expect(urls.filter(isRefresh)).toHaveLength(1);
+    for (const path of ['/a', '/b', '/c']) expect(urls.filter((u) => u === `${BASE}${path}`)).toHaveLength(2);
+
+    // a call sent before a refresh and answered 401 after it repeats without a refresh of its own
+    let session = 1;
+    let slowFirst = true;
+    let releaseSlow: () => void = () => {};
+    const slowGate = new Promise<void>((resolve) => {
+      releaseSlow = resolve;
+    });
+    const later = stubFetch(async (url) => {
+      if (isRefresh(url)) {
+        session = 2;
+        return { status: 200, body: { accessToken: 'sessao-renovada' } };
+      }
+      if (url.endsWith('/slow') && slowFirst) {
+        slowFirst = false;
+        await slowGate;
+        return { status: 401 };
+      }
+      return session === 2 ? { status: 200, body: { url } } : { status: 401 };
+    });
+    const slow = httpClient.get('/slow');
+    await expect(httpClient.get('/fast')).resolves.toEqual({ url: `${BASE}/fast` });
+    releaseSlow();
+    await expect(slow).resolves.toEqual({ url: `${BASE}/slow` });
+    expect(later.mock.calls.map(([u]) => String(u)).filter(isRefresh)).toHaveLength(1);
   });
 
   it('two calls failing together while the refresh fails give one logout and one reload', async () => {
@@ -96,7 +159,11 @@ describe('401 handling', () => {
       return { status: 401 };
     });
     const results = await Promise.allSettled([httpClient.get('/a'), httpClient.get('/b')]);
-    expect(results.map((r) => (r as PromiseRejectedResult).reason.message)).toEqual(['UNAUTHORIZED', 'UNAUTHORIZED']);
+    expect(results.map((r) => (r as PromiseRejectedResult).reason.message)).toEqual([
+      SESSION_EXPIRED_ERROR,
+      SESSION_EXPIRED_ERROR,
+    ]);
+    expect(fetch.mock.calls.filter(([u]) => isRefresh(String(u)))).toHaveLength(1);
     expect(fetch.mock.calls.filter(([u]) => isLogout(String(u)))).toHaveLength(1);
     expect(uiReload.reload).toHaveBeenCalledTimes(1);
     expect(useAuthStore.getState().isAuthenticated).toBe(false);

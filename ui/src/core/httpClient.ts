@@ -6,6 +6,8 @@ import { useAuthStore } from './authStore';
 export const CONNECTION_ERROR =
   'Não foi possível conectar ao servidor. Verifique sua conexão de internet.';
 export const TIMEOUT_ERROR = 'O servidor demorou para responder. Tente novamente em instantes.';
+export const SESSION_EXPIRED_ERROR = 'Sua sessão expirou. Faça login novamente.';
+export const SESSION_RENEWED_ERROR = 'Sua sessão foi renovada. Tente novamente.';
 
 export interface HttpClientConfig {
   baseURL?: string;
@@ -43,6 +45,38 @@ export function resetForcedLogoutGuard(): void {
 }
 
 class TransportFailure extends Error {}
+
+/** A 401: handled inside the client, never shown as it stands. */
+class Unauthorized extends Error {}
+
+// One session refresh at a time: the refresh secret is single-use, so calls that meet an expired
+// session together wait for the same refresh and then each repeat once. `refreshEpoch` counts
+// the refreshes that succeeded; a call sent before the latest one was made with the old session
+// and only needs repeating.
+let refreshInFlight: Promise<boolean> | null = null;
+let refreshEpoch = 0;
+
+function refreshSession(): Promise<boolean> {
+  if (!refreshInFlight) {
+    refreshInFlight = AuthService.getInstance()
+      .refreshToken()
+      .then((token) => {
+        if (token) refreshEpoch++;
+        return Boolean(token);
+      })
+      .catch(() => false)
+      .finally(() => {
+        refreshInFlight = null;
+      });
+  }
+  return refreshInFlight;
+}
+
+/** Test hook: forgets any refresh in flight and the count of refreshes. */
+export function resetSessionRefresh(): void {
+  refreshInFlight = null;
+  refreshEpoch = 0;
+}
 
 export class HttpClient {
   readonly baseURL: string;
@@ -83,17 +117,37 @@ export class HttpClient {
     return err;
   }
 
-  private async run(url: string, build: () => RequestInit, retryOnAuthError: boolean): Promise<unknown> {
+  private async attempt(url: string, build: () => RequestInit): Promise<unknown> {
     try {
-      const response = await this.send(url, build());
-      return await this.processResponse(response);
+      return await this.processResponse(await this.send(url, build()));
     } catch (err) {
-      if (err instanceof Error && err.message === 'TOKEN_REFRESHED' && retryOnAuthError) {
-        // One more attempt only; its outcome reaches the caller as it is.
-        const response = await fetchWithTimeout(this.target(url), build(), this.timeout);
-        return await this.processResponse(response);
-      }
+      if (err instanceof Unauthorized) throw err;
       throw this.reword(err);
+    }
+  }
+
+  private async run(url: string, build: () => RequestInit, retryOnAuthError: boolean): Promise<unknown> {
+    const epoch = refreshEpoch;
+    try {
+      return await this.attempt(url, build);
+    } catch (err) {
+      if (!(err instanceof Unauthorized)) throw err;
+    }
+    // 401: refresh once (or join the refresh already running), unless another call renewed the
+    // session after this one was sent.
+    const renewed = refreshEpoch !== epoch || (await refreshSession());
+    if (!renewed) {
+      await forcedLogout();
+      throw new Error(SESSION_EXPIRED_ERROR);
+    }
+    if (!retryOnAuthError) throw new Error(SESSION_RENEWED_ERROR);
+    // One more attempt only. A 401 right after a renewal means the session is gone for good.
+    try {
+      return await this.attempt(url, build);
+    } catch (err) {
+      if (!(err instanceof Unauthorized)) throw err;
+      await forcedLogout();
+      throw new Error(SESSION_EXPIRED_ERROR);
     }
   }
 
@@ -106,13 +160,9 @@ export class HttpClient {
     return (await this.run(url, build, retryOnAuthError)) as T;
   }
 
+  /** Reads an answer; a 401 is left to the caller's refresh (`run`). */
   async processResponse(response: Response): Promise<unknown> {
-    if (response.status === 401) {
-      const token = await AuthService.getInstance().refreshToken();
-      if (token) throw new Error('TOKEN_REFRESHED');
-      await forcedLogout();
-      throw new Error('UNAUTHORIZED');
-    }
+    if (response.status === 401) throw new Unauthorized('401');
     if (!response.ok) {
       let message = `Erro ${response.status}: ${response.statusText}`;
       try {
