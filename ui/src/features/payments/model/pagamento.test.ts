@@ -89,6 +89,7 @@ describe('code tables', () => {
     ['APROVADO', true, true],
     ['CANCELADO', true, false],
     ['ESTORNADO', true, false],
+    ['ESTORNO_PENDENTE', true, false],
     ['TIMEOUT', true, false],
     ['ERRO', true, false],
     ['aprovado', false, false],

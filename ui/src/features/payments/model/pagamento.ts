@@ -18,7 +18,7 @@ export function labelFormaPagamento(codigo: string | null | undefined): string |
   return codigo && Object.hasOwn(FORMAS_PAGAMENTO, codigo) ? FORMAS_PAGAMENTO[codigo as FormaPagamento].label : undefined;
 }
 
-export type StatusTransacao = 'PENDENTE' | 'PROCESSANDO' | 'APROVADO' | 'CANCELADO' | 'ESTORNADO' | 'TIMEOUT' | 'ERRO';
+export type StatusTransacao = 'PENDENTE' | 'PROCESSANDO' | 'APROVADO' | 'CANCELADO' | 'ESTORNADO' | 'ESTORNO_PENDENTE' | 'TIMEOUT' | 'ERRO';
 
 export const STATUS_TRANSACAO: Record<StatusTransacao, { label: string; variant: BadgeVariant; final: boolean }> = {
   PENDENTE: { label: 'Aguardando', variant: 'warning', final: false },
@@ -26,6 +26,8 @@ export const STATUS_TRANSACAO: Record<StatusTransacao, { label: string; variant:
   APROVADO: { label: 'Aprovado', variant: 'success', final: true },
   CANCELADO: { label: 'Cancelado', variant: 'danger', final: true },
   ESTORNADO: { label: 'Estornado', variant: 'orange', final: true },
+  // Money that arrived for an order that no longer owed it: to be given back, never revenue.
+  ESTORNO_PENDENTE: { label: 'Estorno pendente', variant: 'purple', final: true },
   TIMEOUT: { label: 'Tempo Esgotado', variant: 'neutral', final: true },
   ERRO: { label: 'Erro', variant: 'danger', final: true },
 };

@@ -19,7 +19,7 @@ export function textoParcelas(parcelas: number | null | undefined): string {
   return typeof parcelas === 'number' && parcelas > 0 ? `${parcelas}x` : '—';
 }
 
-/** The list's status dot: four known colours, light slate for the rest. */
+/** The list's status dot: five known colours, light slate for the rest. */
 export function corStatus(status: string | null | undefined): string {
   switch (status) {
     case 'PENDENTE':
@@ -30,6 +30,8 @@ export function corStatus(status: string | null | undefined): string {
       return 'bg-rose-500';
     case 'ESTORNADO':
       return 'bg-slate-500';
+    case 'ESTORNO_PENDENTE':
+      return 'bg-violet-500';
     default:
       return 'bg-slate-300';
   }
@@ -92,6 +94,7 @@ export const FILTRO_STATUS = [
   { value: 'APROVADO', label: 'Aprovado' },
   { value: 'CANCELADO', label: 'Cancelado' },
   { value: 'ESTORNADO', label: 'Estornado' },
+  { value: 'ESTORNO_PENDENTE', label: 'Estorno pendente' },
 ];
 
 export const FILTRO_FORMA = [
