@@ -377,3 +377,38 @@ TEST_F(Pedidos, AnotherCompanyReachesNoOrderRecord) {
     EXPECT_EQ(p["observacao"], "");
     EXPECT_EQ(p["lstProdutos"][0]["flgEtapa"], "R");
 }
+
+TEST_F(Pedidos, PaymentsReaderOpensOrderDetailsReadOnly) {
+    Client c = srv_->login_admin();
+    auto d = demo(c);
+    int64_t rol = criar(c, corpo(d.cliente, {{d.produtos[0], 10}}));
+    ASSERT_EQ(c.patch(url(rol, "/delivery"), {{"novaForma", "R"}, {"codEndereco", nullptr}, {"observacao", "balcão"}}).status, 200);
+    Client caixa = srv_->login_as(srv_->create_user("caixa-leitura", {{"Pagamentos", 'Q'}}));
+    std::string r = std::to_string(rol);
+    // Everything the details dialog reads loads for a transactions-screen reader.
+    for (auto& path : {url(rol), url(rol, "/entregas"), "/api/Pedidos/v1/obterTimelineResumida/" + r,
+                       "/api/Pedidos/v1/obterHistoricoPedido/" + r + "?tipoAlteracao=STATUS_FORMA_ENTREGA",
+                       "/api/Pagamentos/v1/pedido/" + r, "/api/Clientes/v1/" + std::to_string(d.cliente)}) {
+        auto resp = caixa.get(path);
+        EXPECT_EQ(resp.status, 200) << path << ": " << resp.text;
+    }
+    EXPECT_FALSE(caixa.get(url(rol, "/entregas")).body["data"].empty());
+    // And nothing more: the order's writes and the orders list of other screens stay closed.
+    struct Caso { const char* metodo; std::string path; json body; };
+    std::vector<Caso> casos = {
+        {"PATCH", url(rol, "/status"), {{"novoStatus", "S"}}},
+        {"PATCH", url(rol, "/delivery"), {{"novaForma", "R"}}},
+        {"PATCH", url(rol, "/payment"), {{"novoStatus", "C"}}},
+        {"PUT", url(rol), {{"observacao", "x"}}},
+        {"DELETE", url(rol), nullptr},
+        {"GET", "/api/Pedidos/v1/proximoRol", nullptr},
+        {"GET", "/api/PedidosProdutos/v1/" + r + "/historico", nullptr},
+    };
+    for (auto& k : casos) {
+        auto resp = k.body.is_null() ? caixa.send(k.metodo, k.path, "") : caixa.send(k.metodo, k.path, k.body.dump());
+        EXPECT_EQ(resp.status, 403) << k.metodo << " " << k.path << ": " << resp.text;
+    }
+    auto p = pedido(c, rol);
+    EXPECT_EQ(p["flgSituacaoPedido"], "E");
+    EXPECT_EQ(p["flgSituacaoPagamento"], "P");
+}

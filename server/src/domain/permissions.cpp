@@ -114,9 +114,11 @@ const std::vector<RouteRule>& route_rules() {
       {"GET", "/api/Pedidos/v1/{id}", PG, {{Pedidos, Q}, {NovoPedido, Q}, {Painel, Q}, {Conferencia, Q}, {Pagamentos, Q}}},
       {"PUT", "/api/Pedidos/v1/{id}", PG, {{Pedidos, E}}},
       {"DELETE", "/api/Pedidos/v1/{id}", PG, {{Pedidos, E}}},
-      {"GET", "/api/Pedidos/v1/{id}/entregas", PG, {{Pedidos, Q}}},
-      {"GET", "/api/Pedidos/v1/obterTimelineResumida/{id}", PG, {{Pedidos, Q}}},
-      {"GET", "/api/Pedidos/v1/obterHistoricoPedido/{id}", PG, {{Pedidos, Q}}},
+      // The transactions screen opens an order's details read-only: its deliveries, timeline and
+      // history load for a "Pagamentos" reader too (the order's writes stay with "Pedidos").
+      {"GET", "/api/Pedidos/v1/{id}/entregas", PG, {{Pedidos, Q}, {Pagamentos, Q}}},
+      {"GET", "/api/Pedidos/v1/obterTimelineResumida/{id}", PG, {{Pedidos, Q}, {Pagamentos, Q}}},
+      {"GET", "/api/Pedidos/v1/obterHistoricoPedido/{id}", PG, {{Pedidos, Q}, {Pagamentos, Q}}},
       {"PATCH", "/api/Pedidos/v1/{id}/status", PG, {{Pedidos, E}, {Conferencia, E}}},
       {"PATCH", "/api/Pedidos/v1/{id}/delivery", PG, {{Pedidos, E}}},
       {"PATCH", "/api/Pedidos/v1/{id}/payment", PG, {{Pedidos, E}, {NovoPedido, E}, {Pagamentos, E}}},

@@ -42,6 +42,11 @@ TEST(PermissionMap, Decisions) {
       {"PUT", "/api/Produtos/v1/{id}", {{cod("Produtos"), 'Q'}}, Decision::Deny},
       {"GET", "/api/Pagamentos/v1/pedido/{id}", {{cod("Pedidos"), 'Q'}}, Decision::Allow},  // order details
       {"GET", "/api/Pagamentos/v1", {{cod("Pedidos"), 'E'}}, Decision::Deny},
+      // Transactions screen: order details read-only
+      {"GET", "/api/Pedidos/v1/obterTimelineResumida/{id}", {{cod("Pagamentos"), 'Q'}}, Decision::Allow},
+      {"GET", "/api/Pedidos/v1/{id}/entregas", {{cod("Pagamentos"), 'Q'}}, Decision::Allow},
+      {"PATCH", "/api/Pedidos/v1/{id}/delivery", {{cod("Pagamentos"), 'E'}}, Decision::Deny},
+      {"PATCH", "/api/Pedidos/v1/{id}/status", {{cod("Pagamentos"), 'E'}}, Decision::Deny},
       {"PATCH", "/api/PedidosProdutos/v1/{id}/item/{item}/etapa", {{cod("Conferência"), 'Q'}}, Decision::AllowConditional},
       {"PATCH", "/api/PedidosProdutos/v1/{id}/item/{item}/etapa", {{cod("Conferência"), 'E'}}, Decision::Allow},
       {"PATCH", "/api/PedidosProdutos/v1/{id}/item/{item}/etapa", {{cod("Painel de Produção"), 'E'}}, Decision::Allow},
