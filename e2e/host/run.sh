@@ -279,6 +279,42 @@ server_calls "$mark" | grep -q -E '^POST /api/Auth/v1/login ' && fail "the resta
 wait_paint "$wid" "$OUT/frame-after-restart.png"
 sleep 1
 import -window "$wid" "$OUT/frame-after-restart.png"
+
+step "every screen opens from the keyboard in the window and loads from the server"
+# Ctrl+1..9 follow the menu's order, Ctrl+Tab the next entry; each screen must ask the server
+# for its data. A click on the page header first, so no input field holds the focus.
+screens=(
+  "ctrl+1 dashboard GET /api/Dashboard/v1/resumo"
+  "ctrl+2 usuarios GET /api/Usuarios/"
+  "ctrl+3 clientes GET /api/Clientes/"
+  "ctrl+4 novo-pedido -"
+  "ctrl+5 pedidos GET /api/Pedidos/"
+  "ctrl+6 produtos GET /api/Produtos/"
+  "ctrl+7 tabelas-preco GET /api/Tabelacoes/"
+  "ctrl+8 painel-producao GET /api/Pedidos/"
+  "ctrl+9 conferencia GET /api/Pedidos/"
+  "ctrl+Tab pagamentos GET /api/Pagamentos/v1"
+)
+mkdir -p "$OUT/screens"
+for entry in "${screens[@]}"; do
+  read -r key name method path <<<"$entry"
+  mark=$(wc -l <"$OUT/server.log")
+  xdotool mousemove --window "$wid" 700 30 click 1
+  xdotool key "$key"
+  if [ "$method" != "-" ]; then
+    for _ in $(seq 80); do
+      server_calls "$mark" | grep -q -E "^$method ${path}[^ ]* 200$" && break
+      sleep 0.25
+    done
+    server_calls "$mark" | grep -q -E "^$method ${path}[^ ]* 200$" || {
+      import -window "$wid" "$OUT/screens/$name-failed.png" || true
+      fail "$key: no '$method $path' answered 200 (see $OUT/screens/$name-failed.png)"
+    }
+  fi
+  sleep 1.5
+  import -window "$wid" "$OUT/screens/$name.png"
+  echo "    $key $name: $OUT/screens/$name.png"
+done
 stop_host "$host"
 server_calls "$mark" | grep -q -E '^POST /api/Auth/v1/login ' && fail "the restart logged in again"
 echo "    no login call on restart; session cookie accepted"

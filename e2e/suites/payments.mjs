@@ -440,12 +440,14 @@ await test('details: a top-up has no order; an order payment opens its order rea
   assert.match(await det.textContent(), /Pagamento de pedido/);
   await det.getByRole('button', { name: /Abrir pedido relacionado/ }).click();
   await det.waitFor({ state: 'detached' });
-  const ped = page.getByTestId('pedido-relacionado');
+  // The order's details open read-only: nothing to save, no charge.
+  const ped = page.getByTestId('pedido-detalhes');
   await ped.waitFor();
-  await ped.getByText('Valor pendente').waitFor();
   const s = await resumo(rol);
-  assert.ok((await ped.textContent()).includes(`Pedido #${rol}`));
-  assert.ok((await ped.textContent()).includes(`R$${NB}${s.valorTotal.toFixed(2).replace('.', ',')}`));
+  await ped.getByText(`R$${NB}${s.valorTotal.toFixed(2).replace('.', ',')}`).first().waitFor();
+  assert.ok((await ped.textContent()).includes(`#${rol}`));
+  assert.equal(await ped.getByRole('button', { name: /Salvar/ }).count(), 0);
+  assert.equal(await ped.getByRole('button', { name: /Cobrar/ }).count(), 0);
   await page.keyboard.press('Escape');
   await ped.waitFor({ state: 'detached' });
 });

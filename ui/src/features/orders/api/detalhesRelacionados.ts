@@ -40,7 +40,7 @@ export async function getClientePedido(codCliente: number): Promise<PedidoClient
 /** The company record for the receipt; missing settings give empty fields. */
 export async function getEmpresaRecibo(): Promise<EmpresaRecibo> {
   try {
-    return (await empresaConfigService.getEmpresaConfig<EmpresaRecibo>()) ?? {};
+    return (await empresaConfigService.get()) ?? {};
   } catch (err) {
     console.error('Erro ao carregar dados da empresa:', err);
     return {};

@@ -1,4 +1,4 @@
-import { useMemo, useState } from 'react';
+import { lazy, Suspense, useMemo, useState } from 'react';
 import { Download, Eye, Loader2, RefreshCw, Search } from 'lucide-react';
 import { ListTable, type ListColumn } from '../../../components/ListTable';
 import { TableFilterPills } from '../../../components/TableFilterPills';
@@ -25,8 +25,10 @@ import {
   textoStatus,
 } from '../model/transacoes';
 import { useTransacoesPagamento } from '../queries/pagamentoQueries';
-import PedidoRelacionadoModal from './PedidoRelacionadoModal';
 import TransacaoDetalhesModal from './TransacaoDetalhesModal';
+
+// The order's details, read-only, from the orders feature (its own chunk, loaded when opened).
+const PedidoDetailsLazy = lazy(() => import('../../orders').then((m) => ({ default: m.PedidoDetailsModal })));
 
 const vazio = <span className="text-muted-foreground">—</span>;
 
@@ -192,7 +194,11 @@ function Transacoes() {
           setPedidoAberto(rol);
         }}
       />
-      {pedidoAberto !== null && <PedidoRelacionadoModal open onClose={() => setPedidoAberto(null)} rol={pedidoAberto} />}
+      {pedidoAberto !== null && (
+        <Suspense fallback={null}>
+          <PedidoDetailsLazy open readOnly onClose={() => setPedidoAberto(null)} rol={pedidoAberto} />
+        </Suspense>
+      )}
       <ToastContainer toasts={toasts} removeToast={removeToast} />
     </div>
   );
