@@ -13,6 +13,7 @@ suite() {
 }
 
 suite "C++ unit and integration (ctest)" ctest --test-dir build --output-on-failure -j2
+suite "Server under ASan and UBSan, wire fuzzer" scripts/test-sanitized.sh
 suite "UI unit (vitest)" bash -c 'cd ui && npx vitest run'
 [ -x e2e/run.sh ] && suite "End-to-end in Chromium" e2e/run.sh
 [ -x e2e/host/run.sh ] && suite "Host window under Xvfb" e2e/host/run.sh

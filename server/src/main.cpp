@@ -1,7 +1,6 @@
 // tidewell-server: the back-end service, and `company` administration subcommands.
 #include <CLI/CLI.hpp>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -18,11 +17,6 @@
 #include "store/migrations.h"
 
 namespace {
-tw::http::Server* g_server = nullptr;
-void on_signal(int) {
-  if (g_server) g_server->stop();
-}
-
 std::mutex g_housekeeping_mu;
 std::condition_variable g_housekeeping_cv;
 bool g_housekeeping_stop = false;
@@ -88,6 +82,24 @@ int main(int argc, char** argv) {
                  "Segundos que listas e sessões já verificadas ficam em memória (0 = nunca; use 0 com "
                  "vários servidores no mesmo banco)")->capture_default_str();
   app.add_flag("--quiet", cfg.quiet, "Sem registro por requisição");
+  app.add_option("--max-connections", cfg.max_connections, "Conexões abertas ao mesmo tempo, no total")
+      ->capture_default_str()->check(CLI::PositiveNumber);
+  app.add_option("--max-connections-per-address", cfg.max_connections_per_address,
+                 "Conexões abertas ao mesmo tempo por endereço de origem")->capture_default_str()->check(CLI::PositiveNumber);
+  app.add_option("--max-body-buffer-mb", cfg.max_body_buffer_mb,
+                 "MiB de corpos de requisição em memória ao mesmo tempo, somando todos os clientes")
+      ->capture_default_str()->check(CLI::PositiveNumber);
+  app.add_option("--max-queue", cfg.max_queue, "Requisições à espera de uma linha de execução (além disso, 503)")
+      ->capture_default_str()->check(CLI::PositiveNumber);
+  app.add_option("--idle-seconds", cfg.idle_seconds, "Segundos de uma conexão parada antes de ser fechada")
+      ->capture_default_str()->check(CLI::PositiveNumber);
+  app.add_option("--header-seconds", cfg.head_seconds, "Segundos para receber os cabeçalhos inteiros de uma requisição")
+      ->capture_default_str()->check(CLI::PositiveNumber);
+  app.add_option("--body-seconds", cfg.body_seconds, "Segundos para receber o corpo inteiro de uma requisição")
+      ->capture_default_str()->check(CLI::PositiveNumber);
+  app.add_option("--max-hashes", cfg.max_hashes,
+                 "Verificações de senha ao mesmo tempo (0 = metade dos processadores, de 1 a 4)")
+      ->capture_default_str()->check(CLI::NonNegativeNumber);
   tidewell::pagamentos::adicionarOpcoes(app);
 
   auto* company = app.add_subcommand("company", "Administra empresas (inquilinos)");
@@ -177,14 +189,12 @@ int main(int argc, char** argv) {
   }
   std::printf("tidewell-server ouvindo em http://%s:%d\n", cfg.host.c_str(), port);
   std::fflush(stdout);
-  g_server = &server;
-  std::signal(SIGINT, on_signal);
-  std::signal(SIGTERM, on_signal);
   tidewell::pagamentos::iniciarLiquidacao(*pool);
   std::thread faxina = start_housekeeping(*pool);
+  // SIGINT and SIGTERM are caught inside run(): it stops accepting, finishes the answers under
+  // way and returns.
   server.run();
   tidewell::pagamentos::pararLiquidacao();
   stop_housekeeping(faxina);
-  g_server = nullptr;
   return 0;
 }

@@ -1,14 +1,20 @@
 // The wire behaviour of the listener, spoken over a raw socket: pipelining, requests that arrive
-// in pieces, 100-continue, and the refusals of the HTTP layer itself.
+// in pieces, 100-continue, the refusals of the HTTP layer itself, and what a hostile client can
+// and cannot make the server hold (connections, time, memory, password hashes).
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,10 +24,20 @@ using namespace tw::test;
 
 namespace {
 
+using namespace std::chrono_literals;
+
+// A client socket; `from` picks the source address (127.0.0.x are all this machine), so a test
+// can play several clients' addresses against the per-address caps.
 class Raw {
 public:
-  explicit Raw(int port) {
+  explicit Raw(int port, const char* from = nullptr) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (from) {
+      sockaddr_in src{};
+      src.sin_family = AF_INET;
+      inet_pton(AF_INET, from, &src.sin_addr);
+      ::bind(fd_, reinterpret_cast<sockaddr*>(&src), sizeof src);
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(uint16_t(port));
@@ -30,7 +46,9 @@ public:
     setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
   }
-  ~Raw() { ::close(fd_); }
+  ~Raw() {
+    if (fd_ >= 0) ::close(fd_);
+  }
   bool connected() const { return connected_; }
   void send(const std::string& s) { ASSERT_EQ(::send(fd_, s.data(), s.size(), MSG_NOSIGNAL), ssize_t(s.size())); }
   // Reads until `count` answers have fully arrived (by Content-Length) or the peer closes.
@@ -47,6 +65,30 @@ public:
   bool closed_by_peer() {
     char c;
     return ::recv(fd_, &c, 1, 0) == 0;
+  }
+  // Sends without failing the test: the server may have closed already.
+  bool try_send(const std::string& s) { return ::send(fd_, s.data(), s.size(), MSG_NOSIGNAL) == ssize_t(s.size()); }
+  // True when the server closes (or resets) the connection within `limit`; what it sends before
+  // is appended to `got`.
+  bool closed_within(std::chrono::milliseconds limit, std::string* got = nullptr) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    char buf[4096];
+    while (true) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, int(left.count())) <= 0) continue;
+      ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return true;
+      if (n > 0 && got) got->append(buf, size_t(n));
+    }
+  }
+  // Closes with a reset (SO_LINGER 0) instead of a FIN.
+  void reset() {
+    linger l{1, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    ::close(fd_);
+    fd_ = -1;
   }
 
 private:
@@ -130,8 +172,248 @@ TEST(Wire, ContinueThenBodyAndRefusalsOfTheProtocolLayer) {
     EXPECT_TRUE(raw.closed_by_peer());
   }
   // The server still answers after all that.
-  EXPECT_EQ(count(server.log(), " 400 "), 1);
+  // Refusals are logged too (the log arrives through a pipe: give it a moment).
+  for (int i = 0; i < 40 && count(server.log(), " 400 ") == 0; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(count(server.log(), " 400 "), 1) << server.log();
   EXPECT_EQ(server.client().get("/api/Usuarios/v1/me").status, 401);
+}
+
+
+std::string status_line(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
+
+std::string login_request(const std::string& user, const std::string& password, const std::string& company = "DEMO") {
+  std::string body = R"({"codigoEmpresa":")" + company + R"(","username":")" + user + R"(","password":")" + password + "\"}";
+  return "POST /api/Auth/v1/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// Sends one byte every `every` until the server closes; true when that happens within `limit`.
+bool drip_until_closed(Raw& raw, char byte, std::chrono::milliseconds every, std::chrono::milliseconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (!raw.try_send(std::string(1, byte))) return true;
+    if (raw.closed_within(every)) return true;
+  }
+  return false;
+}
+
+TEST(Wire, ResetsMidRequestAndMidAnswerUnderLoadLeaveTheServerServing) {
+  TestServer server;
+  Client admin = server.login_admin();
+  std::string cookie = "Cookie: tw_session=" + admin.cookies["tw_session"] + "\r\n";
+  std::string list = "GET /api/Clientes/v1?itemsPerPage=1000 HTTP/1.1\r\nHost: x\r\n" + cookie + "\r\n";
+  std::atomic<bool> stop{false};
+  std::atomic<int> rounds{0};
+  std::vector<std::thread> attackers;
+  for (int t = 0; t < 6; ++t)
+    attackers.emplace_back([&, t] {
+      for (int k = t; !stop; ++k) {
+        Raw raw(server.port());
+        switch (k % 5) {
+          case 0: raw.try_send(list); break;                                  // reset while the answer is written
+          case 1: raw.try_send(list.substr(0, list.size() / 2)); break;       // mid-head
+          case 2: raw.try_send(login_request("admin", "errada").substr(0, 150)); break;  // mid-body
+          case 3: raw.try_send(list + list + list); std::this_thread::sleep_for(1ms); break;  // pipelined, unread
+          case 4: raw.try_send(login_request("admin", "errada")); break;      // gone while a worker has it
+        }
+        if (k % 2) raw.reset();  // else closed with a FIN (a reset anyway when answers lie unread)
+        ++rounds;
+      }
+    });
+  int served = 0, failed = 0;
+  auto end = std::chrono::steady_clock::now() + 3s;
+  while (std::chrono::steady_clock::now() < end) {
+    int status = admin.get("/api/Usuarios/v1/me").status;
+    (status == 200 ? served : failed)++;
+  }
+  stop = true;
+  for (auto& t : attackers) t.join();
+  EXPECT_GT(rounds.load(), 100);
+  EXPECT_EQ(failed, 0);
+  EXPECT_GT(served, 0);
+  EXPECT_EQ(admin.get("/api/Clientes/v1").status, 200);
+  EXPECT_EQ(server.stop(), 0) << "the server must survive and drain cleanly";
+}
+
+TEST(Wire, IdleSlowAndCrowdingClientsMeetDeadlinesAndCaps) {
+  TestServer server({"--idle-seconds", "2", "--header-seconds", "1", "--body-seconds", "1",
+                     "--max-connections-per-address", "8"});
+  Client admin = server.login_admin();
+  {
+    // Eight idle connections from one address fill its share; the ninth is closed at once while
+    // another address is still served.
+    std::vector<std::unique_ptr<Raw>> crowd;
+    for (int i = 0; i < 8; ++i) crowd.push_back(std::make_unique<Raw>(server.port(), "127.0.0.2"));
+    Raw ninth(server.port(), "127.0.0.2");
+    ASSERT_TRUE(ninth.connected());
+    EXPECT_TRUE(ninth.closed_within(1500ms));
+    EXPECT_EQ(admin.get("/api/Usuarios/v1/me").status, 200);
+    // The idle ones are closed by the idle deadline.
+    for (auto& r : crowd) EXPECT_TRUE(r->closed_within(5s));
+    Raw again(server.port(), "127.0.0.2");
+    again.send("GET /nada HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(status_line(again.read_answers(1)), "HTTP/1.1 404 Not Found");
+  }
+  {
+    // A head dripped a byte at a time is cut at its deadline however busy the line looks.
+    Raw raw(server.port());
+    raw.send("GET /api/Usuarios/v1/me HTTP/1.1\r\n");
+    EXPECT_TRUE(drip_until_closed(raw, 'X', 100ms, 6s));
+  }
+  {
+    // So is a body.
+    Raw raw(server.port());
+    raw.send("POST /api/Auth/v1/login HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n{");
+    EXPECT_TRUE(drip_until_closed(raw, ' ', 100ms, 6s));
+  }
+  EXPECT_EQ(admin.get("/api/Usuarios/v1/me").status, 200);
+}
+
+TEST(Wire, RefusedBodiesAreNotReadAndTheBodyBudgetHolds) {
+  TestServer server({"--max-body-buffer-mb", "1"});
+  Client admin = server.login_admin();
+  {
+    // Refused before its body: the answer comes at once, and a body dripped for ever after it
+    // does not keep the connection.
+    Raw raw(server.port());
+    raw.send("POST /api/Produtos/v1 HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: 100000\r\n\r\n");
+    std::string answer = raw.read_answers(1);
+    EXPECT_EQ(status_line(answer), "HTTP/1.1 415 Unsupported Media Type");
+    EXPECT_NE(answer.find("Connection: close"), std::string::npos);
+    EXPECT_TRUE(drip_until_closed(raw, 'a', 100ms, 6s));
+  }
+  {
+    // Bodies announced and not sent hold the budget; past it, 503 with Retry-After.
+    auto big = [](size_t n) {
+      return "POST /api/Auth/v1/login HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: " +
+             std::to_string(n) + "\r\n\r\n";
+    };
+    Raw first(server.port());
+    first.send(big(900000));
+    std::this_thread::sleep_for(200ms);
+    Raw second(server.port());
+    second.send(big(900000));
+    std::string refused = second.read_answers(1);
+    EXPECT_EQ(status_line(refused), "HTTP/1.1 503 Service Unavailable");
+    EXPECT_NE(refused.find("Retry-After: 1"), std::string::npos);
+    first.reset();  // its share comes back with it
+    std::this_thread::sleep_for(300ms);
+    std::string body = R"({"codigoEmpresa":"DEMO","username":"x","password":"y"})";
+    body += std::string(900000 - body.size(), ' ');
+    Raw third(server.port());
+    third.send(big(900000) + body);
+    EXPECT_EQ(status_line(third.read_answers(1)), "HTTP/1.1 401 Unauthorized");
+  }
+  EXPECT_EQ(admin.get("/api/Usuarios/v1/me").status, 200);
+}
+
+TEST(Wire, ControlCharactersInHeadersAndNonJsonBodiesAreRefused) {
+  TestServer server;
+  Client admin = server.login_admin();
+  const std::string heads[] = {
+      std::string("GET /api/Usuarios/v1/me HTTP/1.1\r\nX-Nota: a\rb\r\n\r\n"),
+      std::string("GET /api/Usuarios/v1/me HTTP/1.1\r\nX-Nota: a") + '\0' + "b\r\n\r\n",
+      std::string("OPTIONS /api/Pedidos/v1 HTTP/1.1\r\nOrigin: tidewell://localhost\r\n"
+                  "Access-Control-Request-Headers: x") + '\0' + "Set-Cookie: a=b\r\n\r\n",
+  };
+  for (auto& h : heads) {
+    Raw raw(server.port());
+    raw.send(h);
+    std::string answer = raw.read_answers(1);
+    EXPECT_EQ(status_line(answer), "HTTP/1.1 400 Bad Request") << h;
+    EXPECT_EQ(answer.find("Set-Cookie: a=b"), std::string::npos);
+  }
+
+  // A form of another site can post text/plain, urlencoded or multipart without a preflight.
+  std::string produto = R"({"desProduto":"Forjado"})";
+  struct Case {
+    const char* method;
+    const char* path;
+    std::string body;
+    const char* type;
+    int status;
+  };
+  const Case cases[] = {
+      {"POST", "/api/Produtos/v1", produto, "text/plain", 415},
+      {"POST", "/api/Produtos/v1", "desProduto=Forjado", "application/x-www-form-urlencoded", 415},
+      {"POST", "/api/Produtos/v1", "--b\r\n\r\nx\r\n--b--", "multipart/form-data; boundary=b", 415},
+      {"PUT", "/api/Usuarios/v1/1", produto, "text/plain;charset=UTF-8", 415},
+      {"DELETE", "/api/Produtos/v1/1", produto, "text/plain", 415},
+      {"POST", "/api/Storage/upload", produto, "application/json", 415},
+      {"POST", "/api/Produtos/v1", R"({"desProduto":"Legítimo"})", "Application/JSON; charset=utf-8", 201},
+  };
+  for (auto& c : cases) {
+    auto r = admin.send(c.method, c.path, c.body, c.type);
+    EXPECT_EQ(r.status, c.status) << c.method << " " << c.path << " " << c.type << ": " << r.text;
+    if (c.status == 415) {
+      ASSERT_TRUE(r.body.is_object()) << r.text;
+      EXPECT_NE(r.body.value("processMessage", "").find("Tipo de conteúdo"), std::string::npos);
+    }
+  }
+  auto lista = admin.get("/api/Produtos/v1?defFilter=Forjado");
+  EXPECT_EQ(lista.body["pagination"]["totalRecords"], 0) << lista.text;
+}
+
+TEST(Logins, CountedBeforeTheCheckWithShortDelaysNotALock) {
+  TestServer server;
+  UserRef ana = server.create_user("ana", {{"Clientes", 'Q'}});
+  // 40 wrong passwords at once: only the first five are hashed, the rest wait their turn.
+  std::atomic<int> wrong{0}, throttled{0}, other{0};
+  std::vector<std::thread> ts;
+  for (int i = 0; i < 40; ++i)
+    ts.emplace_back([&] {
+      Client c = server.client();
+      auto r = c.post("/api/Auth/v1/login", {{"codigoEmpresa", "DEMO"}, {"username", "ana"}, {"password", "errada"}});
+      if (r.status == 401) ++wrong;
+      else if (r.status == 429 && !r.header("Retry-After").empty()) ++throttled;
+      else if (r.status != 503) ++other;
+    });
+  for (auto& t : ts) t.join();
+  EXPECT_LE(wrong.load(), 5);
+  EXPECT_GE(throttled.load(), 30);
+  EXPECT_EQ(other.load(), 0);
+  // The real user waits seconds, not a quarter of an hour.
+  int status = 0;
+  for (int i = 0; i < 40 && status != 200; ++i) {
+    Client c = server.client();
+    status = c.post("/api/Auth/v1/login", {{"codigoEmpresa", "DEMO"}, {"username", "ana"}, {"password", ana.password}}).status;
+    if (status != 200) std::this_thread::sleep_for(250ms);
+  }
+  EXPECT_EQ(status, 200);
+
+  // Names that never repeat are throttled by their address, before any hash; another address
+  // is not.
+  int refused = 0;
+  for (int i = 0; i < 26; ++i) {
+    Raw raw(server.port(), "127.0.0.4");
+    raw.send(login_request("inventado" + std::to_string(i), "x"));
+    std::string answer = raw.read_answers(1);
+    if (status_line(answer) == "HTTP/1.1 429 Too Many Requests") ++refused;
+    else EXPECT_EQ(status_line(answer), "HTTP/1.1 401 Unauthorized");
+  }
+  EXPECT_GE(refused, 5);
+  Raw elsewhere(server.port(), "127.0.0.5");
+  elsewhere.send(login_request("admin", TestServer::kAdminPassword));
+  EXPECT_EQ(status_line(elsewhere.read_answers(1)), "HTTP/1.1 200 OK");
+}
+
+TEST(Wire, SigtermLetsTheAnswerUnderWayFinishThenExits) {
+  TestServer server;
+  Raw idle(server.port());
+  Raw busy(server.port());
+  std::string login = login_request("admin", "errada");
+  size_t head_end = login.find("\r\n\r\n") + 4;
+  busy.send(login.substr(0, head_end - 2) + "Expect: 100-continue\r\n\r\n");
+  EXPECT_EQ(status_line(busy.read_answers(1)), "HTTP/1.1 100 Continue");
+  std::atomic<int> exit_status{-1};
+  std::thread stopper([&] { exit_status = server.stop(); });
+  EXPECT_TRUE(idle.closed_within(3s));  // nothing under way: closed at once
+  busy.send(login.substr(head_end));
+  std::string answer = busy.read_answers(1);
+  stopper.join();
+  EXPECT_EQ(status_line(answer), "HTTP/1.1 401 Unauthorized");
+  EXPECT_NE(answer.find("Connection: close"), std::string::npos);
+  EXPECT_EQ(exit_status.load(), 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // /api/Auth/v1: login, validate, refresh, logout. The session secret lives only in HttpOnly cookies.
 #include "domain/auth.h"
+#include "domain/login_guard.h"
 #include "domain/usuarios.h"
 #include "http/api.h"
 #include "http/server.h"
@@ -12,6 +13,11 @@ namespace domain = tw::domain;
 namespace {
 
 const char* kBadCredentials = "Usuário ou senha incorretos. Verifique suas credenciais e tente novamente.";
+
+std::string wait_text(int seconds) {
+  if (seconds >= 120) return std::to_string((seconds + 59) / 60) + " minutos";
+  return std::to_string(seconds) + (seconds == 1 ? " segundo" : " segundos");
+}
 
 void set_session(Ctx& c, const domain::NewSession& s) {
   set_cookie(c, kSessionCookie, s.session_token, c.cfg.session_ttl_seconds);
@@ -29,25 +35,44 @@ void login(Ctx& c) {
   std::string password = it->get<std::string>();
   if (password.size() > 200) bad_request("Senha muito longa.");
 
-  auto& db = c.db();
-  std::string key = domain::throttle_key(codigo, username, client_address(c));
-  if (domain::login_blocked(db, key))
-    throw ApiError(429, "Muitas tentativas de login sem sucesso. Aguarde 15 minutos e tente novamente.");
+  // Checked before anything costly; the attempt counts as a failure from here on.
+  std::string address = client_address(c);
+  std::string user_key = domain::login_user_key(codigo, username);
+  auto& guard = domain::login_guard();
+  if (int wait = guard.begin(user_key, address)) {
+    c.res.set_header("Retry-After", std::to_string(wait));
+    throw ApiError(429, "Muitas tentativas de login sem sucesso. Aguarde " + wait_text(wait) + " e tente novamente.");
+  }
 
   std::optional<tw::store::Row> user;
-  if (auto empresa = tw::store::find_company(db, codigo))
-    user = db.one("SELECT id, empresa_id, senha_hash, is_active FROM usuarios WHERE empresa_id = ? AND username_key = ?",
-                  {*empresa, domain::username_key(username)});
+  {
+    auto& db = c.db();
+    if (auto empresa = tw::store::find_company(db, codigo))
+      user = db.one("SELECT id, empresa_id, senha_hash, is_active FROM usuarios WHERE empresa_id = ? AND username_key = ?",
+                    {*empresa, domain::username_key(username)});
+  }
+  c.release_db();  // not held through the hash
+
   // Unknown company or user costs the same hash as a wrong password.
   static const std::string dummy = domain::hash_password("tidewell-dummy-password");
-  bool ok = domain::verify_password(user ? user->str("senha_hash") : dummy, password) && user;
+  bool ok;
+  {
+    auto slot = domain::hash_gate(c.cfg.max_hashes).enter();
+    if (!slot) {
+      guard.abandoned(user_key, address);
+      c.res.set_header("Retry-After", "1");
+      throw ApiError(503, "Servidor ocupado verificando outros acessos. Tente novamente em instantes.");
+    }
+    ok = domain::verify_password(user ? user->str("senha_hash") : dummy, password) && user;
+  }
   if (!ok) {
-    domain::record_login_failure(db, key);
+    guard.failed(user_key, address);
     throw ApiError(401, kBadCredentials);
   }
+  guard.succeeded(user_key, address);
   if (user->str("is_active") != "Y") throw ApiError(403, "Usuário inativo. Procure o administrador do sistema.");
-  domain::clear_login_failures(db, key);
 
+  auto& db = c.db();
   int64_t uid = user->i64("id"), eid = user->i64("empresa_id");
   auto s = domain::create_session(db, eid, uid, c.cfg.session_ttl_seconds, c.cfg.refresh_ttl_seconds);
   auto rec = domain::load_user(db, eid, uid);

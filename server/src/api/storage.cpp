@@ -88,6 +88,6 @@ void serve(Ctx& c) {
 }  // namespace
 
 static Routes routes{{
-    {"POST", "/api/Storage/upload", upload},
+    {"POST", "/api/Storage/upload", upload, !kCacheable, kMultipart},
     {"GET", "/api/Storage/arquivos/{empresa}/{nome}", serve},
 }};

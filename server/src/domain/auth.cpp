@@ -205,27 +205,4 @@ void end_user_sessions(store::Db& db, int64_t user_id, std::optional<std::string
     db.exec("DELETE FROM sessoes WHERE usuario_id = ?", {user_id});
 }
 
-std::string throttle_key(const std::string& codigo, const std::string& username, const std::string& address) {
-  auto lower = [](std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-  };
-  return token_hash(lower(codigo) + "\n" + lower(username) + "\n" + address);
-}
-
-bool login_blocked(store::Db& db, const std::string& key) {
-  return db.scalar_i64("SELECT COUNT(*) FROM login_falhas WHERE chave = ? AND momento > ?",
-                       {key, now_epoch() - kLoginWindowSeconds}) >= kMaxLoginFailures;
-}
-
-void record_login_failure(store::Db& db, const std::string& key) {
-  int64_t now = now_epoch();
-  db.exec("DELETE FROM login_falhas WHERE momento <= ?", {now - kLoginWindowSeconds});
-  db.exec("INSERT INTO login_falhas (chave, momento) VALUES (?, ?)", {key, now});
-}
-
-void clear_login_failures(store::Db& db, const std::string& key) {
-  db.exec("DELETE FROM login_falhas WHERE chave = ?", {key});
-}
-
 }  // namespace tw::domain

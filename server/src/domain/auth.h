@@ -1,4 +1,5 @@
-// Passwords (argon2id), session secrets (random, stored only as hashes) and login throttling.
+// Passwords (argon2id) and session secrets (random, stored only as hashes). Login throttling:
+// domain/login_guard.h.
 #pragma once
 
 #include <cstdint>
@@ -42,13 +43,5 @@ std::optional<std::pair<SessionUser, NewSession>> refresh_session(store::Db& db,
 void purge_expired_sessions(store::Db& db);
 void end_session(store::Db& db, const std::string& session_token, const std::string& refresh_token);
 void end_user_sessions(store::Db& db, int64_t user_id, std::optional<std::string> keep_session_token = {});
-
-// Failed logins per (company code, username, address): at most kMaxFailures in kWindowSeconds.
-constexpr int kMaxLoginFailures = 5;
-constexpr int kLoginWindowSeconds = 15 * 60;
-std::string throttle_key(const std::string& codigo, const std::string& username, const std::string& address);
-bool login_blocked(store::Db& db, const std::string& key);
-void record_login_failure(store::Db& db, const std::string& key);
-void clear_login_failures(store::Db& db, const std::string& key);
 
 }  // namespace tw::domain

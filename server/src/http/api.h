@@ -57,6 +57,8 @@ public:
 
   // The database connection for this request (leased on first use, returned after the answer).
   store::Db& db();
+  // Returns the connection before slow work that needs none (a password hash); db() leases again.
+  void release_db() { lease_.reset(); }
 
   // Access of the caller to a page by name ("Usuários"); the permission map already ran, this is
   // for the few handlers whose rule depends on the body or the target record.
@@ -99,8 +101,12 @@ struct RouteDef {
   // The answer depends only on the company's data and the address (no user, no clock): it is
   // kept in memory and served again until data changes (http/cache.h).
   bool cacheable = false;
+  // The one route that takes a multipart/form-data body (parsed into req.files only after the
+  // session and permission checks); every other state-changing route takes JSON only.
+  bool multipart = false;
 };
 inline constexpr bool kCacheable = true;
+inline constexpr bool kMultipart = true;
 
 std::vector<RouteDef>& route_registry();
 

@@ -1,487 +1,616 @@
 #include "http/listener.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
-#include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 
 namespace tw::http {
 
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using BeastResponse = bhttp::response<bhttp::string_body>;
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr size_t kFirstRead = 1024;       // what an idle connection reads into when it wakes
+constexpr size_t kKeptBuffer = 16 * 1024;  // larger read buffers are given back between requests
 
-struct Loop;
+// Bytes of request bodies held in memory at once, over all connections.
+class BodyBudget {
+public:
+  explicit BodyBudget(size_t limit) : limit_(limit) {}
+  bool take(size_t n) {
+    size_t cur = used_.load();
+    do {
+      if (cur > limit_ || n > limit_ - cur) return false;
+    } while (!used_.compare_exchange_weak(cur, cur + n));
+    return true;
+  }
+  void give(size_t n) { used_.fetch_sub(n); }
 
-// One client connection. Belongs to its loop's thread; while a worker runs its request (busy),
-// the loop leaves it alone apart from noticing a hang-up.
-struct Conn {
-  int fd = -1;
-  Loop* loop = nullptr;
-  std::string remote;
-  std::string in;   // received and not yet consumed
-  std::string out;  // answer being written
-  size_t out_off = 0;
-  uint32_t events = 0;  // what epoll watches now
-  bool registered = true;
-  bool busy = false;
-  bool close_after_write = false;
-  bool peer_closed = false;  // read end reached
-  bool peer_gone = false;    // hung up while busy
-  bool draining = false;     // answered and closing: reading and dropping what is still coming
-  bool continue_sent = false;
-  Clock::time_point last_active;
-  Clock::time_point request_started;
+private:
+  size_t limit_;
+  std::atomic<size_t> used_{0};
 };
 
-struct Job {
-  Conn* conn;
-  Request req;
-  bool keep_alive;
-  bool head_only;
+// A share of the budget, given back when destroyed (with the body it stands for).
+class BodyLease {
+public:
+  BodyLease() = default;
+  BodyLease(BodyBudget* b, size_t n) : b_(b), n_(n) {}
+  BodyLease(BodyLease&& o) noexcept : b_(std::exchange(o.b_, nullptr)), n_(o.n_) {}
+  BodyLease& operator=(BodyLease&& o) noexcept {
+    if (this != &o) {
+      reset();
+      b_ = std::exchange(o.b_, nullptr);
+      n_ = o.n_;
+    }
+    return *this;
+  }
+  ~BodyLease() { reset(); }
+  void reset() {
+    if (b_) b_->give(n_);
+    b_ = nullptr;
+  }
+
+private:
+  BodyBudget* b_ = nullptr;
+  size_t n_ = 0;
 };
 
-struct Done {
-  Conn* conn;
-  std::string bytes;
-  bool keep_alive;
-};
+std::string_view sv(beast::string_view v) { return {v.data(), v.size()}; }
 
-struct Loop {
-  int epfd = -1;
-  int wakefd = -1;
-  std::mutex mu;
-  std::vector<Done> done;  // answers from the workers, written by the loop
-  std::unordered_set<Conn*> conns;
-};
+bool http_parse_error(const beast::error_code& ec) {
+  return ec.category() == bhttp::make_error_code(bhttp::error::bad_method).category();
+}
 
-constexpr uint32_t kRead = EPOLLIN | EPOLLRDHUP;
-constexpr size_t kReadChunk = 64 * 1024;
+bool bad_header_value(std::string_view v) {
+  return v.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+std::shared_ptr<BeastResponse> to_beast(Response res, bool keep_alive, bool head_only) {
+  auto out = std::make_shared<BeastResponse>();
+  int status = res.status < 0 ? 200 : res.status;
+  out->version(11);
+  out->result(static_cast<unsigned>(status));
+  for (auto& [k, v] : res.headers) {
+    if (iequals(k, "Content-Length") || iequals(k, "Connection") || iequals(k, "Transfer-Encoding")) continue;
+    out->insert(k, v);
+  }
+  bool bodyless = status == 204 || status == 304 || status < 200;
+  if (!bodyless) {
+    out->content_length(res.body.size());
+    if (!head_only) out->body() = std::move(res.body);
+  }
+  out->set(bhttp::field::connection, keep_alive ? "keep-alive" : "close");
+  return out;
+}
 
 }  // namespace
 
 struct Listener::Impl {
+  struct Session;
+
+  struct Job {
+    std::shared_ptr<Session> session;
+    Request req;
+    bool keep_alive = false;
+    bool head_only = false;
+    BodyLease lease;
+  };
+
   ListenerOptions opts;
   ListenerCallbacks cb;
-  int listen_fd = -1;
+  BodyBudget budget;
   std::atomic<bool> stopping{false};
-  std::vector<std::unique_ptr<Loop>> loops;
+  bool draining = false;  // accept strand only
+  int spare_fd = -1;      // given up to accept-and-close a client when descriptors run out
+  Clock::time_point drain_deadline;
+
+  // Live connections, for the caps and the drain. Declared before the io_context: sessions
+  // destroyed with its pending handlers still find them.
+  std::mutex reg_mu;
+  std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+  std::unordered_map<std::string, size_t> per_address;
+
   std::mutex qmu;
   std::condition_variable qcv;
   std::deque<Job> queue;
+  bool workers_stop = false;
 
-  Impl(ListenerOptions o, ListenerCallbacks c) : opts(o), cb(std::move(c)) {}
+  net::io_context ioc;
+  net::strand<net::io_context::executor_type> strand{net::make_strand(ioc)};
+  tcp::acceptor acceptor{strand};
+  net::signal_set signals{strand};
+  net::steady_timer accept_pause{strand};
+  net::steady_timer drain_timer{strand};
 
-  // ---- connection bookkeeping (loop thread) ----
+  Impl(ListenerOptions o, ListenerCallbacks c)
+      : opts(o), cb(std::move(c)), budget(o.max_buffered_body_bytes) {}
 
-  void set_events(Loop& L, Conn* c, uint32_t ev) {
-    if (!c->registered || c->events == ev) return;
-    epoll_event e{};
-    e.events = ev;
-    e.data.ptr = c;
-    epoll_ctl(L.epfd, EPOLL_CTL_MOD, c->fd, &e);
-    c->events = ev;
+  ~Impl() {
+    std::lock_guard lock(qmu);
+    queue.clear();
+    if (spare_fd >= 0) ::close(spare_fd);
   }
 
-  void close_conn(Loop& L, Conn* c) {
-    ::close(c->fd);  // also leaves the epoll set
-    L.conns.erase(c);
-    delete c;
-  }
+  // ---- connection registry ----
 
-  // Answered with "Connection: close": stop sending, keep reading for a moment so that a body
-  // still on its way does not turn the close into a reset that would swallow the answer.
-  void linger(Loop& L, Conn* c) {
-    ::shutdown(c->fd, SHUT_WR);
-    c->draining = true;
-    c->in.clear();
-    c->last_active = Clock::now();
-    set_events(L, c, kRead);
-  }
-
-  // Writes what is pending. False when the connection was closed or must wait to be writable.
-  bool write_out(Loop& L, Conn* c) {
-    while (c->out_off < c->out.size()) {
-      ssize_t n = ::send(c->fd, c->out.data() + c->out_off, c->out.size() - c->out_off, MSG_NOSIGNAL);
-      if (n > 0) {
-        c->out_off += size_t(n);
-        c->last_active = Clock::now();
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        set_events(L, c, EPOLLOUT);
-        return false;
-      }
-      close_conn(L, c);
-      return false;
-    }
-    c->out.clear();
-    c->out_off = 0;
-    if (c->close_after_write) {
-      if (c->peer_closed) close_conn(L, c);
-      else linger(L, c);
-      return false;
-    }
-    set_events(L, c, kRead);
+  bool admit(const std::string& addr) {
+    std::lock_guard lock(reg_mu);
+    if (sessions.size() >= opts.max_connections) return false;
+    auto& n = per_address[addr];
+    if (n >= opts.max_connections_per_address) return false;
+    ++n;
     return true;
   }
 
-  bool send_answer(Loop& L, Conn* c, std::string bytes, bool keep_alive) {
-    c->out = std::move(bytes);
-    c->out_off = 0;
-    if (!keep_alive) c->close_after_write = true;
-    return write_out(L, c);
+  void enlist(const std::shared_ptr<Session>& s) {
+    std::lock_guard lock(reg_mu);
+    sessions.emplace(s.get(), s);
   }
 
-  void refuse(Loop& L, Conn* c, const Request& req, int status) {
-    Response res;
-    if (cb.refuse) cb.refuse(req, res, status);
-    if (res.status < 0) res.status = status;
-    if (cb.log) cb.log(req, res);
-    c->in.clear();
-    send_answer(L, c, serialize(res, false, false), false);
+  void leave(Session* s, const std::string& addr) {
+    std::lock_guard lock(reg_mu);
+    sessions.erase(s);
+    auto it = per_address.find(addr);
+    if (it != per_address.end() && --it->second == 0) per_address.erase(it);
   }
 
-  // Takes complete requests off the input, one at a time, while the connection is free.
-  void process(Loop& L, Conn* c) {
-    while (!c->busy && c->out.empty() && !c->draining) {
-      if (c->in.empty()) {
-        if (c->peer_closed) close_conn(L, c);
-        return;
-      }
-      Request req;
-      Head h = parse_head(c->in, req);
-      req.remote_addr = c->remote;
-      req.received_at = c->request_started;
-      if (h.status == HeadStatus::Incomplete) {
-        if (c->in.size() > opts.max_head_bytes) return refuse(L, c, req, 431);
-        if (c->peer_closed) close_conn(L, c);
-        return;
-      }
-      if (h.status == HeadStatus::Malformed) return refuse(L, c, req, 400);
-      if (h.length > opts.max_head_bytes) return refuse(L, c, req, 431);
-      if (h.chunked) return refuse(L, c, req, 411);
-      uint64_t len = h.content_length.value_or(0);
-      if (len > opts.max_body_bytes) return refuse(L, c, req, 413);
-      if (c->in.size() < h.length + len) {
-        if (c->peer_closed) {
-          close_conn(L, c);
-          return;
-        }
-        if (h.expect_continue && !c->continue_sent) {
-          static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-          c->continue_sent = true;
-          if (::send(c->fd, kContinue.data(), kContinue.size(), MSG_NOSIGNAL) != ssize_t(kContinue.size())) {
-            close_conn(L, c);
-            return;
-          }
-        }
-        return;
-      }
-      req.body.assign(c->in, h.length, len);
-      c->in.erase(0, h.length + len);
-      c->continue_sent = false;
-      c->request_started = Clock::now();
-      if (req.is_multipart_form_data())
-        parse_multipart(req.body, multipart_boundary(req.get_header_value("Content-Type")), req.files);
-      bool head_only = req.method == "HEAD";
-      if (head_only) req.method = "GET";
-      bool keep_alive = h.keep_alive && !c->peer_closed && !stopping.load(std::memory_order_relaxed);
+  // ---- jobs ----
 
-      Response res;
-      if (cb.fast && cb.fast(req, res)) {
-        if (cb.log) cb.log(req, res);
-        if (!send_answer(L, c, serialize(res, keep_alive, head_only), keep_alive)) return;
-        continue;
-      }
-      c->busy = true;
-      set_events(L, c, 0);
-      {
-        std::lock_guard lock(qmu);
-        queue.push_back(Job{c, std::move(req), keep_alive, head_only});
-      }
-      qcv.notify_one();
-      return;
-    }
-  }
-
-  void on_readable(Loop& L, Conn* c) {
-    char buf[kReadChunk];
-    while (true) {
-      ssize_t n = ::recv(c->fd, buf, sizeof buf, 0);
-      if (n > 0) {
-        c->last_active = Clock::now();
-        if (c->draining) continue;
-        if (c->in.empty()) c->request_started = c->last_active;
-        c->in.append(buf, size_t(n));
-        // Enough to decide (a whole request, or a refusal): let the parser look.
-        if (c->in.size() > opts.max_head_bytes + opts.max_body_bytes) break;
-        if (size_t(n) < sizeof buf) break;  // drained; epoll tells us when more comes
-        continue;
-      }
-      if (n == 0) {
-        if (c->draining || c->in.empty()) {
-          close_conn(L, c);
-          return;
-        }
-        c->peer_closed = true;
-        set_events(L, c, 0);
-        break;
-      }
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-      close_conn(L, c);
-      return;
-    }
-    if (!c->draining) process(L, c);
-  }
-
-  void on_event(Loop& L, Conn* c, uint32_t ev) {
-    if (c->busy) {
-      // Only a hang-up or an error can arrive while a worker has the request (nothing is
-      // watched); the answer is dropped when it comes back.
-      if (ev & (EPOLLHUP | EPOLLERR)) {
-        c->peer_gone = true;
-        epoll_ctl(L.epfd, EPOLL_CTL_DEL, c->fd, nullptr);
-        c->registered = false;
-      }
-      return;
-    }
-    if (ev & EPOLLERR) {
-      close_conn(L, c);
-      return;
-    }
-    if (ev & EPOLLOUT) {
-      if (!write_out(L, c)) return;
-      process(L, c);
-      return;
-    }
-    if (ev & (EPOLLIN | EPOLLRDHUP | EPOLLHUP)) on_readable(L, c);
-  }
-
-  void accept_all(Loop& L) {
-    while (true) {
-      sockaddr_storage addr{};
-      socklen_t len = sizeof addr;
-      int fd = ::accept4(listen_fd, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (fd < 0) {
-        if (errno == EINTR || errno == ECONNABORTED) continue;
-        if (errno == EMFILE || errno == ENFILE) {
-          static std::atomic<bool> told{false};
-          if (!told.exchange(true)) std::fprintf(stderr, "limite de conexões abertas atingido (%s)\n", std::strerror(errno));
-        }
-        return;
-      }
-      int one = 1;
-      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-      auto* c = new Conn;
-      c->fd = fd;
-      c->loop = &L;
-      char text[INET6_ADDRSTRLEN] = "";
-      if (addr.ss_family == AF_INET)
-        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&addr)->sin_addr, text, sizeof text);
-      else if (addr.ss_family == AF_INET6)
-        inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(&addr)->sin6_addr, text, sizeof text);
-      c->remote = text;
-      c->last_active = c->request_started = Clock::now();
-      epoll_event e{};
-      e.events = kRead;
-      e.data.ptr = c;
-      if (epoll_ctl(L.epfd, EPOLL_CTL_ADD, fd, &e) != 0) {
-        ::close(fd);
-        delete c;
-        continue;
-      }
-      c->events = kRead;
-      L.conns.insert(c);
-    }
-  }
-
-  void take_answers(Loop& L) {
-    uint64_t n;
-    while (::read(L.wakefd, &n, sizeof n) == sizeof n) {
-    }
-    std::vector<Done> done;
+  // Moves the job into the queue unless it is full.
+  bool enqueue(Job& job) {
     {
-      std::lock_guard lock(L.mu);
-      done.swap(L.done);
+      std::lock_guard lock(qmu);
+      if (queue.size() >= opts.max_queue) return false;
+      queue.push_back(std::move(job));
     }
-    for (auto& d : done) {
-      Conn* c = d.conn;
-      c->busy = false;
-      if (c->peer_gone) {
-        close_conn(L, c);
-        continue;
-      }
-      if (send_answer(L, c, std::move(d.bytes), d.keep_alive)) process(L, c);
-    }
+    qcv.notify_one();
+    return true;
   }
 
-  void sweep(Loop& L) {
-    auto now = Clock::now();
-    std::vector<Conn*> expired;
-    for (Conn* c : L.conns) {
-      if (c->busy) continue;
-      auto idle = now - c->last_active;
-      if (c->draining ? idle > std::chrono::seconds(2)
-          : !c->out.empty() ? idle > std::chrono::seconds(opts.request_seconds)
-          : !c->in.empty() ? now - c->request_started > std::chrono::seconds(opts.request_seconds)
-                            : idle > std::chrono::seconds(opts.idle_seconds))
-        expired.push_back(c);
-    }
-    for (Conn* c : expired) close_conn(L, c);
+  void worker_loop();
+
+  // ---- accepting ----
+
+  void do_accept() {
+    acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket s) { on_accept(ec, std::move(s)); });
   }
 
-  void loop_run(Loop& L) {
-    epoll_event evs[256];
-    auto last_sweep = Clock::now();
-    while (!stopping.load(std::memory_order_relaxed)) {
-      int n = epoll_wait(L.epfd, evs, 256, 1000);
-      for (int i = 0; i < n; ++i) {
-        void* tag = evs[i].data.ptr;
-        if (tag == nullptr) accept_all(L);
-        else if (tag == &L) take_answers(L);
-        else on_event(L, static_cast<Conn*>(tag), evs[i].events);
-      }
-      if (Clock::now() - last_sweep >= std::chrono::seconds(1)) {
-        sweep(L);
-        last_sweep = Clock::now();
-      }
-    }
+  // Out of descriptors: the pending client would wait for ever and the acceptor would wake at
+  // once again. Give up the spare, take the client and close it, take the spare back.
+  bool shed_one() {
+    if (spare_fd < 0) return false;
+    ::close(spare_fd);
+    int fd = ::accept4(acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+    spare_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    return fd >= 0;
   }
 
-  void worker_run() {
-    while (true) {
-      std::unique_lock lock(qmu);
-      qcv.wait(lock, [this] { return stopping.load() || !queue.empty(); });
-      if (stopping.load()) return;
-      Job job = std::move(queue.front());
-      queue.pop_front();
-      lock.unlock();
+  void on_accept(beast::error_code ec, tcp::socket s);
 
-      Response res;
-      try {
-        cb.handle(job.req, res);
-      } catch (...) {
-        res = Response{};
-        if (cb.refuse) cb.refuse(job.req, res, 500);
-      }
-      if (res.status < 0) res.status = 200;
-      if (cb.log) cb.log(job.req, res);
-      Loop& L = *job.conn->loop;
-      {
-        std::lock_guard l2(L.mu);
-        L.done.push_back(Done{job.conn, serialize(res, job.keep_alive, job.head_only), job.keep_alive});
-      }
-      uint64_t one = 1;
-      ssize_t w = ::write(L.wakefd, &one, sizeof one);
-      (void)w;
+  // ---- draining shutdown ----
+
+  void begin_drain();
+  void drain_tick() {
+    bool empty;
+    {
+      std::lock_guard lock(reg_mu);
+      empty = sessions.empty();
     }
+    if (empty || Clock::now() >= drain_deadline) {
+      ioc.stop();
+      return;
+    }
+    drain_timer.expires_after(std::chrono::milliseconds(50));
+    drain_timer.async_wait([this](beast::error_code e) {
+      if (!e) drain_tick();
+    });
   }
 };
 
-Listener::Listener(ListenerOptions opts, ListenerCallbacks cb) : impl_(std::make_unique<Impl>(opts, std::move(cb))) {}
+// One client connection, owned by the handlers that refer to it: when the last pending
+// operation ends without starting another, the connection closes itself, once.
+struct Listener::Impl::Session : std::enable_shared_from_this<Session> {
+  Impl& L;
+  beast::tcp_stream stream;
+  beast::flat_buffer buffer;
+  std::optional<bhttp::request_parser<bhttp::string_body>> parser;
+  std::string remote;
+  Clock::time_point started;
+  Request cur;                       // the request whose body is being read
+  BodyLease lease;                   // its share of the body budget
+  std::shared_ptr<BeastResponse> out;
+  std::atomic<bool> gone{false};     // hung up while a worker had the request
+  bool busy = false;                 // a worker has the request
+  bool watching = false;             // a wait for a hang-up is pending
+  bool idle = false;                 // waiting for the first byte of a request
 
-Listener::~Listener() {
-  stop();
-  impl_->qcv.notify_all();
-  if (impl_->listen_fd >= 0) ::close(impl_->listen_fd);
+  Session(Impl& l, tcp::socket&& s, std::string addr)
+      : L(l), stream(std::move(s)), buffer(l.opts.max_head_bytes + 8 * 1024), remote(std::move(addr)) {}
+  ~Session() { L.leave(this, remote); }
+
+  void start() {
+    net::dispatch(stream.get_executor(), [self = shared_from_this()] { self->wait_request(); });
+  }
+
+  void close_now() {
+    beast::error_code ec;
+    stream.socket().shutdown(tcp::socket::shutdown_both, ec);
+    stream.close();
+  }
+
+  void on_drain() {
+    if (idle) close_now();
+  }
+
+  void wait_request() {
+    if (L.stopping.load()) return close_now();
+    parser.emplace();
+    parser->header_limit(static_cast<std::uint32_t>(std::min<size_t>(L.opts.max_head_bytes, UINT32_MAX)));
+    parser->body_limit(L.opts.max_body_bytes);
+    if (buffer.size() > 0) return read_head();  // pipelined
+    if (buffer.capacity() > kKeptBuffer) buffer.shrink_to_fit();
+    idle = true;
+    stream.expires_after(std::chrono::seconds(L.opts.idle_seconds));
+    stream.async_read_some(buffer.prepare(kFirstRead), [self = shared_from_this()](beast::error_code ec, size_t n) {
+      self->idle = false;
+      if (ec) return;
+      self->buffer.commit(n);
+      self->read_head();
+    });
+  }
+
+  void read_head() {
+    started = Clock::now();
+    stream.expires_at(started + std::chrono::seconds(L.opts.head_seconds));
+    bhttp::async_read_header(stream, buffer, *parser,
+                             [self = shared_from_this()](beast::error_code ec, size_t) { self->on_head(ec); });
+  }
+
+  Request head_request() const {
+    Request req;
+    auto& h = parser->get();
+    req.method = std::string(sv(h.method_string()));
+    req.target = std::string(sv(h.target()));
+    req.version_minor = h.version() == 10 ? 0 : 1;
+    for (auto& f : h) req.headers.emplace_back(std::string(sv(f.name_string())), std::string(sv(f.value())));
+    std::string_view target = req.target;
+    size_t q = target.find('?');
+    req.path = percent_decode(target.substr(0, q), false);
+    if (q != std::string_view::npos) req.query_string = std::string(target.substr(q + 1));
+    req.params = parse_query(req.query_string);
+    req.remote_addr = remote;
+    req.received_at = started;
+    return req;
+  }
+
+  void on_head(beast::error_code ec) {
+    if (ec) {
+      if (ec == bhttp::error::header_limit || ec == bhttp::error::buffer_overflow) return refuse(bare(), 431);
+      if (ec == bhttp::error::body_limit) return refuse(head_request(), 413);
+      if (ec == bhttp::error::end_of_stream || ec == bhttp::error::partial_message) return;
+      if (http_parse_error(ec)) return refuse(bare(), 400);
+      return;  // time-out, reset: nothing more to say
+    }
+    Request req = head_request();
+    auto& h = parser->get();
+    bool bad = req.target.empty() || req.target.front() != '/' || (h.version() != 10 && h.version() != 11) ||
+               req.path.find('\0') != std::string::npos;
+    for (auto& [k, v] : req.headers) bad = bad || bad_header_value(v);
+    if (bad) return refuse(bare(), 400);
+    if (parser->chunked()) return refuse(req, 411);
+    uint64_t len = parser->content_length().value_or(0);
+    if (len > L.opts.max_body_bytes) return refuse(req, 413);
+    if (L.cb.check_head)
+      if (int status = L.cb.check_head(req, len)) return refuse(req, status);
+    if (len > 0) {
+      if (!L.budget.take(len)) return refuse(req, 503);
+      lease = BodyLease(&L.budget, len);
+    }
+    cur = std::move(req);
+    bool expect = iequals(sv(h[bhttp::field::expect]), "100-continue");
+    if (expect && len > 0 && !parser->is_done() && buffer.size() == 0) {
+      static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+      stream.expires_after(std::chrono::seconds(L.opts.write_seconds));
+      net::async_write(stream, net::buffer(kContinue), [self = shared_from_this()](beast::error_code e, size_t) {
+        if (!e) self->read_body();
+      });
+      return;
+    }
+    read_body();
+  }
+
+  void read_body() {
+    if (parser->is_done()) return on_body({});
+    stream.expires_at(Clock::now() + std::chrono::seconds(L.opts.body_seconds));
+    bhttp::async_read(stream, buffer, *parser, [self = shared_from_this()](beast::error_code ec, size_t) { self->on_body(ec); });
+  }
+
+  void on_body(beast::error_code ec) {
+    if (ec) return;  // time-out or gone: the body and its share go with the connection
+    Request req = std::move(cur);
+    cur = Request{};
+    req.body = std::move(parser->get().body());
+    bool keep_alive = parser->keep_alive() && !L.stopping.load();
+    parser.reset();
+    bool head_only = req.method == "HEAD";
+    if (head_only) req.method = "GET";
+
+    Response res;
+    if (L.cb.fast && L.cb.fast(req, res)) {
+      lease.reset();
+      if (L.cb.log) L.cb.log(req, res);
+      return write(to_beast(std::move(res), keep_alive, head_only), keep_alive);
+    }
+    Job job{shared_from_this(), std::move(req), keep_alive, head_only, std::move(lease)};
+    if (!L.enqueue(job)) {
+      job.session.reset();
+      job.lease.reset();
+      return refuse(job.req, 503, keep_alive);
+    }
+    busy = true;
+    watch_peer();
+  }
+
+  // While a worker has the request nothing is read; a hang-up is noticed by peeking, so that the
+  // work can be dropped. Bytes of a pipelined request stay in the socket for later.
+  void watch_peer() {
+    if (watching) return;
+    watching = true;
+    stream.socket().async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
+      self->watching = false;
+      if (ec || !self->busy) return;
+      char c;
+      ssize_t n = ::recv(self->stream.socket().native_handle(), &c, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        self->gone.store(true);
+        return;
+      }
+      if (n < 0) self->watch_peer();
+    });
+  }
+
+  // On the connection's strand, with the worker's answer.
+  void complete(std::shared_ptr<BeastResponse> answer, bool keep_alive) {
+    busy = false;
+    if (gone.load()) return close_now();
+    write(std::move(answer), keep_alive);
+  }
+
+  void write(std::shared_ptr<BeastResponse> answer, bool keep_alive) {
+    out = std::move(answer);
+    stream.expires_after(std::chrono::seconds(L.opts.write_seconds));
+    bhttp::async_write(stream, *out, [self = shared_from_this(), keep_alive](beast::error_code ec, size_t) {
+      self->out.reset();
+      if (ec) return;
+      if (!keep_alive) return self->close_now();
+      self->wait_request();
+    });
+  }
+
+  Request bare() const {
+    Request req;
+    req.remote_addr = remote;
+    req.received_at = started;
+    return req;
+  }
+
+  // Answers the HTTP layer's own refusal and closes, or (a full queue, the request read whole)
+  // answers and goes on.
+  void refuse(const Request& req, int status, bool keep_alive = false) {
+    Response res;
+    if (L.cb.refuse) L.cb.refuse(req, res, status);
+    if (res.status < 0) res.status = status;
+    if (status == 503 && !res.has_header("Retry-After")) res.set_header("Retry-After", "1");
+    if (L.cb.log) L.cb.log(req, res);
+    lease.reset();
+    cur = Request{};
+    if (keep_alive) return write(to_beast(std::move(res), true, false), true);
+    parser.reset();
+    out = to_beast(std::move(res), false, false);
+    stream.expires_after(std::chrono::seconds(L.opts.write_seconds));
+    bhttp::async_write(stream, *out, [self = shared_from_this()](beast::error_code ec, size_t) {
+      self->out.reset();
+      if (!ec) self->linger();
+    });
+  }
+
+  // Refused with "Connection: close": stop sending and read what is still coming for a moment,
+  // so that a body on its way does not turn the close into a reset that swallows the answer.
+  // The deadline is absolute: a body dripped for ever does not keep the connection.
+  void linger() {
+    beast::error_code ec;
+    stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+    buffer.consume(buffer.size());
+    if (buffer.capacity() > kKeptBuffer) buffer.shrink_to_fit();
+    stream.expires_at(Clock::now() + std::chrono::milliseconds(L.opts.linger_ms));
+    drop_incoming();
+  }
+
+  void drop_incoming() {
+    stream.async_read_some(buffer.prepare(4096), [self = shared_from_this()](beast::error_code ec, size_t) {
+      if (!ec) self->drop_incoming();
+    });
+  }
+};
+
+void Listener::Impl::on_accept(beast::error_code ec, tcp::socket s) {
+  if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
+  if (ec) {
+    if ((ec == net::error::no_descriptors || ec.value() == ENFILE) && shed_one()) {
+      static std::atomic<bool> told{false};
+      if (!told.exchange(true)) std::fprintf(stderr, "limite de descritores abertos atingido: conexões recusadas\n");
+      return do_accept();
+    }
+    accept_pause.expires_after(std::chrono::milliseconds(50));
+    accept_pause.async_wait([this](beast::error_code e) {
+      if (!e) do_accept();
+    });
+    return;
+  }
+  beast::error_code e2;
+  auto ep = s.remote_endpoint(e2);
+  if (!e2 && !stopping.load()) {
+    std::string addr = ep.address().to_string();
+    if (admit(addr)) {
+      s.set_option(tcp::no_delay(true), e2);
+      auto session = std::make_shared<Session>(*this, std::move(s), std::move(addr));
+      enlist(session);
+      session->start();
+    }
+  }
+  // A refused socket closes here.
+  do_accept();
 }
 
-int Listener::bind(const std::string& host, int port) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-  addrinfo* res = nullptr;
-  std::string service = std::to_string(port);
-  if (getaddrinfo(host.empty() ? nullptr : host.c_str(), service.c_str(), &hints, &res) != 0 || !res) return -1;
-  int fd = -1;
-  for (addrinfo* ai = res; ai; ai = ai->ai_next) {
-    fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
-    if (fd < 0) continue;
-    int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (::bind(fd, ai->ai_addr, ai->ai_addrlen) == 0 && ::listen(fd, SOMAXCONN) == 0) break;
-    int saved = errno;
-    ::close(fd);
-    errno = saved;
-    fd = -1;
+void Listener::Impl::begin_drain() {
+  if (draining) return;
+  draining = true;
+  stopping.store(true);
+  beast::error_code ec;
+  acceptor.close(ec);
+  accept_pause.cancel();
+  signals.cancel(ec);
+  std::vector<std::shared_ptr<Session>> live;
+  {
+    std::lock_guard lock(reg_mu);
+    for (auto& [p, w] : sessions)
+      if (auto s = w.lock()) live.push_back(std::move(s));
   }
-  freeaddrinfo(res);
-  if (fd < 0) return -1;
-  sockaddr_storage addr{};
-  socklen_t alen = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &alen);
-  impl_->listen_fd = fd;
-  return addr.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port)
-                                    : ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+  for (auto& s : live) net::post(s->stream.get_executor(), [s] { s->on_drain(); });
+  drain_deadline = Clock::now() + std::chrono::seconds(opts.drain_seconds);
+  drain_tick();
+}
+
+void Listener::Impl::worker_loop() {
+  while (true) {
+    Job job;
+    {
+      std::unique_lock lock(qmu);
+      qcv.wait(lock, [this] { return workers_stop || !queue.empty(); });
+      if (queue.empty()) return;
+      job = std::move(queue.front());
+      queue.pop_front();
+    }
+    if (job.session->gone.load()) {
+      // The client left while the request waited: nobody would read the answer.
+      auto s = std::move(job.session);
+      net::post(s->stream.get_executor(), [s] { s->complete(nullptr, false); });
+      continue;
+    }
+    Response res;
+    try {
+      cb.handle(job.req, res);
+    } catch (...) {
+      res = Response{};
+      if (cb.refuse) cb.refuse(job.req, res, 500);
+    }
+    if (res.status < 0) res.status = 200;
+    if (cb.log) cb.log(job.req, res);
+    auto answer = to_beast(std::move(res), job.keep_alive, job.head_only);
+    bool keep_alive = job.keep_alive;
+    auto s = std::move(job.session);
+    job = Job{};  // the body and its share of the budget go now
+    net::post(s->stream.get_executor(),
+              [s, answer = std::move(answer), keep_alive]() mutable { s->complete(std::move(answer), keep_alive); });
+  }
+}
+
+Listener::Listener(ListenerOptions opts, ListenerCallbacks cb) : impl_(std::make_unique<Impl>(opts, std::move(cb))) {}
+
+Listener::~Listener() = default;
+
+int Listener::bind(const std::string& host, int port) {
+  auto& I = *impl_;
+  beast::error_code ec;
+  tcp::resolver resolver(I.ioc);
+  auto results = resolver.resolve(host.empty() ? "0.0.0.0" : host, std::to_string(port),
+                                  tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+  if (ec) return -1;
+  for (auto& r : results) {
+    beast::error_code e;
+    I.acceptor.open(r.endpoint().protocol(), e);
+    if (e) continue;
+    I.acceptor.set_option(net::socket_base::reuse_address(true), e);
+    I.acceptor.bind(r.endpoint(), e);
+    if (!e) I.acceptor.listen(net::socket_base::max_listen_connections, e);
+    if (!e) {
+      I.acceptor.native_non_blocking(true, e);
+      // Caught from here on (asio keeps one that arrives before run() for it).
+      I.signals.add(SIGINT, e);
+      I.signals.add(SIGTERM, e);
+      return I.acceptor.local_endpoint().port();
+    }
+    I.acceptor.close(e);
+  }
+  return -1;
 }
 
 void Listener::run() {
   auto& I = *impl_;
-  if (I.listen_fd < 0) return;
-  int n_loops = std::max(1, I.opts.io_threads);
-  for (int i = 0; i < n_loops; ++i) {
-    auto L = std::make_unique<Loop>();
-    L->epfd = epoll_create1(EPOLL_CLOEXEC);
-    L->wakefd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    epoll_event e{};
-    e.events = EPOLLIN | EPOLLEXCLUSIVE;
-    e.data.ptr = nullptr;
-    epoll_ctl(L->epfd, EPOLL_CTL_ADD, I.listen_fd, &e);
-    e.events = EPOLLIN;
-    e.data.ptr = L.get();
-    epoll_ctl(L->epfd, EPOLL_CTL_ADD, L->wakefd, &e);
-    I.loops.push_back(std::move(L));
-  }
-  std::vector<std::thread> threads;
-  for (int i = 0; i < std::max(1, I.opts.workers); ++i) threads.emplace_back([&I] { I.worker_run(); });
-  for (int i = 1; i < n_loops; ++i) threads.emplace_back([&I, i] { I.loop_run(*I.loops[i]); });
-  I.loop_run(*I.loops[0]);
+  if (!I.acceptor.is_open()) return;
+  // Keep room under the descriptor limit for the database, files and the spare.
+  uint64_t fds = raise_open_file_limit();
+  if (fds > 128) I.opts.max_connections = std::min<size_t>(I.opts.max_connections, size_t(fds - 96));
+  I.spare_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+
+  I.signals.async_wait([&I](beast::error_code ec, int) {
+    if (!ec) I.begin_drain();
+  });
+  I.do_accept();
+
+  std::vector<std::thread> workers;
+  for (int i = 0; i < std::max(1, I.opts.workers); ++i) workers.emplace_back([&I] { I.worker_loop(); });
+  std::vector<std::thread> io;
+  for (int i = 1; i < std::max(1, I.opts.io_threads); ++i) io.emplace_back([&I] { I.ioc.run(); });
+  I.ioc.run();
+  for (auto& t : io) t.join();
   {
     std::lock_guard lock(I.qmu);
+    I.workers_stop = true;
     I.queue.clear();
   }
   I.qcv.notify_all();
-  for (auto& t : threads) t.join();
-  for (auto& L : I.loops) {
-    for (Conn* c : L->conns) {
-      ::close(c->fd);
-      delete c;
-    }
-    L->conns.clear();
-    ::close(L->epfd);
-    ::close(L->wakefd);
-  }
-  I.loops.clear();
+  for (auto& t : workers) t.join();
 }
 
-// Safe in a signal handler: an atomic store and write(2). run() wakes the workers on its way out.
 void Listener::stop() {
   auto& I = *impl_;
-  I.stopping.store(true);
-  for (auto& L : I.loops) {
-    uint64_t one = 1;
-    ssize_t w = ::write(L->wakefd, &one, sizeof one);
-    (void)w;
+  net::post(I.strand, [&I] { I.begin_drain(); });
+}
+
+uint64_t raise_open_file_limit() {
+  rlimit rl{};
+  if (getrlimit(RLIMIT_NOFILE, &rl) != 0) return 0;
+  if (rl.rlim_cur < rl.rlim_max) {
+    rlimit want = rl;
+    want.rlim_cur = rl.rlim_max == RLIM_INFINITY ? std::max<rlim_t>(rl.rlim_cur, 1 << 20) : rl.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &want) == 0) rl = want;
   }
+  return rl.rlim_cur == RLIM_INFINITY ? (uint64_t{1} << 20) : uint64_t(rl.rlim_cur);
 }
 
 }  // namespace tw::http

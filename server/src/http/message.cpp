@@ -1,6 +1,5 @@
 #include "http/message.h"
 
-#include <charconv>
 
 namespace tw::http {
 
@@ -14,57 +13,11 @@ std::string_view trim_view(std::string_view s) {
   return s;
 }
 
-bool is_token_char(char c) {
-  if (c >= 'a' && c <= 'z') return true;
-  if (c >= 'A' && c <= 'Z') return true;
-  if (c >= '0' && c <= '9') return true;
-  return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
-// Does a comma-separated header value (Connection) list `token`?
-bool lists_token(std::string_view value, std::string_view token) {
-  while (!value.empty()) {
-    size_t comma = value.find(',');
-    if (iequals(trim_view(value.substr(0, comma)), token)) return true;
-    if (comma == std::string_view::npos) break;
-    value.remove_prefix(comma + 1);
-  }
-  return false;
-}
-
 int hex(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-const char* reason(int status) {
-  switch (status) {
-    case 100: return "Continue";
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 409: return "Conflict";
-    case 411: return "Length Required";
-    case 413: return "Payload Too Large";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Status";
-  }
 }
 
 }  // namespace
@@ -182,86 +135,6 @@ std::vector<std::pair<std::string, std::string>> parse_query(std::string_view qs
   return out;
 }
 
-Head parse_head(std::string_view buf, Request& req) {
-  Head h;
-  size_t end = buf.find("\r\n\r\n");
-  if (end == std::string_view::npos) {
-    // Bare LF line ends are tolerated only as a whole head ending in "\n\n".
-    end = buf.find("\n\n");
-    if (end == std::string_view::npos) return h;
-    h.length = end + 2;
-  } else {
-    h.length = end + 4;
-  }
-  std::string_view head = buf.substr(0, end);
-  auto next_line = [&head]() {
-    size_t nl = head.find('\n');
-    std::string_view line = head.substr(0, nl);
-    head = nl == std::string_view::npos ? std::string_view() : head.substr(nl + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line;
-  };
-  auto malformed = [&h]() {
-    h.status = HeadStatus::Malformed;
-    return h;
-  };
-
-  // Request line: METHOD SP target SP HTTP/1.x
-  std::string_view line = next_line();
-  size_t sp1 = line.find(' ');
-  size_t sp2 = line.rfind(' ');
-  if (sp1 == std::string_view::npos || sp2 == sp1) return malformed();
-  std::string_view method = line.substr(0, sp1), target = line.substr(sp1 + 1, sp2 - sp1 - 1),
-                   version = line.substr(sp2 + 1);
-  if (method.empty() || target.empty() || target.front() != '/') return malformed();
-  for (char c : method)
-    if (!is_token_char(c)) return malformed();
-  for (char c : target)
-    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return malformed();
-  if (version == "HTTP/1.1") req.version_minor = 1;
-  else if (version == "HTTP/1.0") req.version_minor = 0;
-  else return malformed();
-  req.method.assign(method);
-  req.target.assign(target);
-  size_t qmark = target.find('?');
-  std::string_view raw_path = target.substr(0, qmark);
-  req.path = percent_decode(raw_path, false);
-  if (req.path.find('\0') != std::string::npos) return malformed();
-  req.query_string = qmark == std::string_view::npos ? std::string() : std::string(target.substr(qmark + 1));
-  req.params = parse_query(req.query_string);
-
-  h.keep_alive = req.version_minor == 1;
-  bool has_length = false;
-  while (!head.empty()) {
-    line = next_line();
-    if (line.empty()) continue;
-    if (line.front() == ' ' || line.front() == '\t') return malformed();  // obsolete line folding
-    size_t colon = line.find(':');
-    if (colon == std::string_view::npos || colon == 0) return malformed();
-    std::string_view name = line.substr(0, colon), value = trim_view(line.substr(colon + 1));
-    for (char c : name)
-      if (!is_token_char(c)) return malformed();
-    if (iequals(name, "Content-Length")) {
-      uint64_t n = 0;
-      auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-      if (value.empty() || ec != std::errc() || p != value.data() + value.size()) return malformed();
-      if (has_length && h.content_length != n) return malformed();  // conflicting lengths
-      has_length = true;
-      h.content_length = n;
-    } else if (iequals(name, "Transfer-Encoding")) {
-      if (!iequals(value, "identity")) h.chunked = true;
-    } else if (iequals(name, "Connection")) {
-      if (lists_token(value, "close")) h.keep_alive = false;
-      else if (lists_token(value, "keep-alive")) h.keep_alive = true;
-    } else if (iequals(name, "Expect")) {
-      if (iequals(value, "100-continue")) h.expect_continue = true;
-    }
-    req.headers.emplace_back(std::string(name), std::string(value));
-  }
-  h.status = HeadStatus::Complete;
-  return h;
-}
-
 std::string multipart_boundary(std::string_view content_type) {
   size_t i = 0;
   while ((i = content_type.find("boundary=", i)) != std::string_view::npos) {
@@ -338,33 +211,6 @@ bool parse_multipart(std::string_view body, std::string_view boundary, std::vect
     out.push_back(std::move(part));
     pos = content_end + next.size();
   }
-}
-
-std::string serialize(const Response& res, bool keep_alive, bool head_only) {
-  int status = res.status < 0 ? 200 : res.status;
-  bool bodyless = status == 204 || status == 304 || (status >= 100 && status < 200);
-  std::string out;
-  out.reserve(160 + res.body.size() + res.headers.size() * 48);
-  out += "HTTP/1.1 ";
-  out += std::to_string(status);
-  out += ' ';
-  out += reason(status);
-  out += "\r\n";
-  for (auto& [k, v] : res.headers) {
-    if (iequals(k, "Content-Length") || iequals(k, "Connection")) continue;
-    out += k;
-    out += ": ";
-    out += v;
-    out += "\r\n";
-  }
-  if (!bodyless) {
-    out += "Content-Length: ";
-    out += std::to_string(res.body.size());
-    out += "\r\n";
-  }
-  out += keep_alive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-  if (!bodyless && !head_only) out += res.body;
-  return out;
 }
 
 }  // namespace tw::http

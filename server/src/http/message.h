@@ -1,6 +1,6 @@
-// An HTTP/1.1 request and response as the handlers see them, and the pure parsing of the wire
-// format (request head, percent-decoding, query strings, multipart forms). No sockets here:
-// http/listener.cpp reads and writes, everything below is testable on strings.
+// An HTTP/1.1 request and response as the handlers see them, and the pure parsing of what they
+// carry (percent-decoding, query strings, multipart forms). The wire format itself is Beast's
+// (http/listener.cpp); everything here is testable on strings.
 #pragma once
 
 #include <chrono>
@@ -57,22 +57,7 @@ struct Response {
 
 bool iequals(std::string_view a, std::string_view b);
 
-// ---- wire parsing ----
-
-enum class HeadStatus { Incomplete, Complete, Malformed };
-
-struct Head {
-  HeadStatus status = HeadStatus::Incomplete;
-  size_t length = 0;               // bytes of the head, blank line included
-  std::optional<uint64_t> content_length;
-  bool chunked = false;            // Transfer-Encoding other than identity
-  bool keep_alive = true;          // after the version's default and the Connection header
-  bool expect_continue = false;
-};
-
-// Parses the request line and headers at the start of `buf` into `req` (method, target, path,
-// query, headers, version). Incomplete until the blank line has arrived.
-Head parse_head(std::string_view buf, Request& req);
+// ---- parsing of what Beast hands over ----
 
 // %XX decoding; with plus_as_space, '+' is a space (query strings). Invalid escapes stay as text.
 std::string percent_decode(std::string_view s, bool plus_as_space);
@@ -82,9 +67,5 @@ std::vector<std::pair<std::string, std::string>> parse_query(std::string_view qs
 std::string multipart_boundary(std::string_view content_type);
 // Splits a multipart body into its parts; false when the body is not well formed.
 bool parse_multipart(std::string_view body, std::string_view boundary, std::vector<UploadedFile>& out);
-
-// Status line, headers (Content-Length and Connection added) and body, ready to send.
-// A HEAD request gets the head only.
-std::string serialize(const Response& res, bool keep_alive, bool head_only);
 
 }  // namespace tw::http

@@ -34,6 +34,7 @@ struct CompiledRoute {
   Handler handler;
   const domain::RouteRule* rule;
   bool cacheable;
+  bool multipart;
 };
 
 std::vector<std::string> split_path(std::string_view path) {
@@ -50,7 +51,8 @@ std::vector<std::string> split_path(std::string_view path) {
 }
 
 CompiledRoute compile(const RouteDef& d) {
-  CompiledRoute r{d.method, d.pattern, {}, 0, d.handler, domain::find_rule(d.method, d.pattern), d.cacheable};
+  CompiledRoute r{d.method, d.pattern, {}, 0, d.handler, domain::find_rule(d.method, d.pattern), d.cacheable,
+                  d.multipart};
   auto parts = split_path(d.pattern);
   for (size_t i = 0; i < parts.size(); ++i) {
     auto& p = parts[i];
@@ -218,7 +220,34 @@ struct Server::Impl {
     return true;
   }
 
-  void dispatch(const Request& req, Response& res) {
+  // The media type of a request body, lower case, without parameters.
+  static std::string media_type(const Request& req) {
+    std::string ct = req.get_header_value("Content-Type");
+    ct = trim(std::string_view(ct).substr(0, ct.find(';')));
+    for (auto& ch : ct) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return ct;
+  }
+
+  bool upload_route(const Request& req) const {
+    std::vector<std::pair<std::string, std::string>> params;
+    bool known = false;
+    const CompiledRoute* r = match(req, params, known);
+    return r && r->multipart;
+  }
+
+  // Before the body is read. A state-changing request with a body must say it is JSON (the
+  // upload route: a multipart form): a plain HTML form of another site can send neither
+  // without a preflight, so it cannot post on behalf of a logged-in user.
+  int check_head(const Request& req, uint64_t body_length) const {
+    if (body_length == 0) return 0;
+    const std::string& m = req.method;
+    if (m != "POST" && m != "PUT" && m != "PATCH" && m != "DELETE") return 0;
+    std::string media = media_type(req);
+    if (upload_route(req)) return media == "multipart/form-data" ? 0 : 415;
+    return media == "application/json" ? 0 : 415;
+  }
+
+  void dispatch(Request& req, Response& res) {
     apply_cors(req, res);
     if (req.method == "OPTIONS") return preflight(req, res);
     std::vector<std::pair<std::string, std::string>> params;
@@ -266,6 +295,10 @@ struct Server::Impl {
                                                    : "Você não tem permissão para realizar esta operação.");
         }
       }
+      // Only now, with the caller known and allowed, is a form taken apart.
+      if (best->multipart && req.is_multipart_form_data() &&
+          !parse_multipart(req.body, multipart_boundary(req.get_header_value("Content-Type")), req.files))
+        bad_request("Formulário multipart malformado.");
       uint64_t generation = store::data_generation();
       best->handler(ctx);
       if (res.status < 0) res.status = 200;
@@ -312,6 +345,15 @@ struct Server::Impl {
       case 411: send_error(res, 411, "Envie o corpo da requisição com Content-Length."); break;
       case 431: send_error(res, 431, "Cabeçalhos da requisição muito grandes."); break;
       case 400: send_error(res, 400, "Requisição malformada."); break;
+      case 415:
+        send_error(res, 415, upload_route(req)
+                                 ? "Tipo de conteúdo não suportado: envie a imagem como formulário multipart/form-data."
+                                 : "Tipo de conteúdo não suportado: envie o corpo em JSON (Content-Type: application/json).");
+        break;
+      case 503:
+        send_error(res, 503, "Servidor ocupado no momento. Tente novamente em instantes.");
+        res.set_header("Retry-After", "1");
+        break;
       default: send_error(res, 500, "Erro interno. Tente novamente."); break;
     }
   }
@@ -328,9 +370,18 @@ Server::Server(AppConfig cfg, store::Pool& pool) : impl_(std::make_unique<Impl>(
                                          : std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
   opts.workers = std::max(2, I.cfg.threads);
   opts.max_body_bytes = I.cfg.max_body_bytes;
+  opts.max_head_bytes = I.cfg.max_head_bytes;
+  opts.idle_seconds = I.cfg.idle_seconds;
+  opts.head_seconds = I.cfg.head_seconds;
+  opts.body_seconds = I.cfg.body_seconds;
+  opts.max_connections = I.cfg.max_connections;
+  opts.max_connections_per_address = I.cfg.max_connections_per_address;
+  opts.max_buffered_body_bytes = I.cfg.max_body_buffer_mb * 1024 * 1024;
+  opts.max_queue = I.cfg.max_queue;
   ListenerCallbacks cb;
   cb.fast = [&I](const Request& req, Response& res) { return I.fast(req, res); };
-  cb.handle = [&I](const Request& req, Response& res) { I.dispatch(req, res); };
+  cb.check_head = [&I](const Request& req, uint64_t len) { return I.check_head(req, len); };
+  cb.handle = [&I](Request& req, Response& res) { I.dispatch(req, res); };
   cb.refuse = [&I](const Request& req, Response& res, int status) { I.refuse(req, res, status); };
   cb.log = [&I](const Request& req, const Response& res) { I.log_line(req, res); };
   I.listener = std::make_unique<Listener>(opts, std::move(cb));

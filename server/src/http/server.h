@@ -24,6 +24,16 @@ struct AppConfig {
   int io_threads = 0;                     // socket loops; 0 = one per processor (at most 8)
   int cache_seconds = 2;                  // answers and sessions kept in memory; 0 = never
   bool quiet = false;                     // no request log (benchmarks)
+  // Limits on what clients can make the server hold (http/listener.h).
+  size_t max_head_bytes = 64 * 1024;
+  int idle_seconds = 60;                  // kept-alive connection with nothing to say
+  int head_seconds = 10;                  // whole request head, from its first byte
+  int body_seconds = 60;                  // whole body, from the end of the head
+  size_t max_connections = 10000;         // also kept under the open-file limit
+  size_t max_connections_per_address = 512;
+  size_t max_body_buffer_mb = 128;        // request bodies held in memory at once, all clients
+  size_t max_queue = 512;                 // requests waiting for a handler thread; past it 503
+  int max_hashes = 0;                     // password hashes at once; 0 = half the processors, 1 to 4
 };
 
 class Server {

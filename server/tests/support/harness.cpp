@@ -240,6 +240,7 @@ struct TestServer::Impl {
   std::string output;
   int companies = 0;
   std::atomic<int> port{0};
+  int exit_status = 0;
   std::unique_ptr<Client> admin;  // reused: every login costs an argon2id verification
 };
 
@@ -307,17 +308,28 @@ TestServer::TestServer(std::vector<std::string> extra) : impl_(std::make_unique<
   }
 }
 
-TestServer::~TestServer() {
-  if (impl_->pid > 0) {
-    kill(impl_->pid, SIGTERM);
-    int status;
-    for (int i = 0; i < 100 && waitpid(impl_->pid, &status, WNOHANG) == 0; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (waitpid(impl_->pid, &status, WNOHANG) == 0) {
-      kill(impl_->pid, SIGKILL);
-      waitpid(impl_->pid, &status, 0);
-    }
+int TestServer::stop() {
+  if (impl_->pid <= 0) return impl_->exit_status;
+  kill(impl_->pid, SIGTERM);
+  int status = 0;
+  pid_t got = 0;
+  for (int i = 0; i < 1000 && (got = waitpid(impl_->pid, &status, WNOHANG)) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (got == 0) {
+    kill(impl_->pid, SIGKILL);
+    waitpid(impl_->pid, &status, 0);
   }
+  impl_->pid = -1;
+  impl_->exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return impl_->exit_status;
+}
+
+int TestServer::pid() const { return impl_->pid; }
+
+TestServer::~TestServer() {
+  bool running = impl_->pid > 0;
+  int status = stop();
+  if (running && status != 0) ADD_FAILURE() << "tidewell-server terminou com " << status << " depois de SIGTERM";
   if (impl_->reader.joinable()) impl_->reader.join();
   if (impl_->out_fd >= 0) close(impl_->out_fd);
   std::error_code ec;

@@ -69,6 +69,10 @@ public:
   const std::string& db_url() const { return db_url_; }
   const std::string& storage_dir() const { return storage_dir_; }
   std::string log() const;                  // everything the server printed on stdout so far
+  // SIGTERM, then waits for the drain; the exit status (128 + signal when killed). The destructor
+  // does the same and fails the test unless the server exited with 0 (a sanitizer report, a crash).
+  int stop();
+  int pid() const;                          // of the server process (-1 once stopped)
   Client client() const { return Client("127.0.0.1", port_); }
 
   Client login(const std::string& company, const std::string& username, const std::string& password);
