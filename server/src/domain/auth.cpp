@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "domain/clock.h"
+#include "domain/usuarios.h"
 
 namespace tw::domain {
 
@@ -106,6 +107,19 @@ void end_user_sessions(store::Db& db, int64_t user_id, std::optional<std::string
     db.exec("DELETE FROM sessoes WHERE usuario_id = ? AND token_hash <> ?", {user_id, token_hash(*keep)});
   else
     db.exec("DELETE FROM sessoes WHERE usuario_id = ?", {user_id});
+}
+
+bool reset_password(store::Db& db, int64_t empresa_id, const std::string& username, const std::string& password) {
+  return db.transaction([&] {
+    auto row = db.one("SELECT id FROM usuarios WHERE empresa_id = ? AND username_key = ?",
+                      {empresa_id, username_key(username)});
+    if (!row) return false;
+    int64_t id = row->i64("id");
+    db.exec("UPDATE usuarios SET senha_hash = ?, updated_at = ?, updated_by = ? WHERE id = ?",
+            {hash_password(password), now_iso(), std::string("tidewell-server"), id});
+    end_user_sessions(db, id);
+    return true;
+  });
 }
 
 std::string throttle_key(const std::string& codigo, const std::string& username, const std::string& address) {
