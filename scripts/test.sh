@@ -16,6 +16,7 @@ suite "C++ unit and integration (ctest)" ctest --test-dir build --output-on-fail
 suite "UI unit (vitest)" bash -c 'cd ui && npx vitest run'
 [ -x e2e/run.sh ] && suite "End-to-end in Chromium" e2e/run.sh
 [ -x e2e/host/run.sh ] && suite "Host window under Xvfb" e2e/host/run.sh
+[ -x e2e/launcher/run.sh ] && suite "make run's launcher under Xvfb" e2e/launcher/run.sh
 
 echo
 ((failed)) && printf 'failed suite: %s\n' "${failures[@]}"
