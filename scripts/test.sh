@@ -17,6 +17,7 @@ suite "Server under ASan and UBSan, wire fuzzer" scripts/test-sanitized.sh
 suite "UI unit (vitest)" bash -c 'cd ui && npx vitest run'
 [ -x e2e/run.sh ] && suite "End-to-end in Chromium" e2e/run.sh
 [ -x e2e/host/run.sh ] && suite "Host window under Xvfb" e2e/host/run.sh
+[ -x e2e/launcher/run.sh ] && suite "make run's launcher under Xvfb" e2e/launcher/run.sh
 
 echo
 ((failed)) && printf 'failed suite: %s\n' "${failures[@]}"

@@ -1,4 +1,4 @@
-// tidewell-server: the back-end service, and `company` administration subcommands.
+// tidewell-server: the back-end service, and `company` / `user` administration subcommands.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -55,6 +55,7 @@ std::string env_or(const char* name, const std::string& fallback) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Tidewell: serviço de retaguarda da lavanderia"};
+  tw::cli::portuguese(app);
   app.require_subcommand(0, 1);
 
   tw::http::AppConfig cfg;
@@ -122,6 +123,8 @@ int main(int argc, char** argv) {
     }
   });
   for (auto& extend : tw::cli::company_command_registry()) extend(*company);
+  for (auto& extend : tw::cli::server_command_registry()) extend(app);
+  tw::cli::portuguese(app);
 
   try {
     app.parse(argc, argv);
@@ -132,7 +135,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "erro: %s\n", e.what());
     return 1;
   }
-  if (company->parsed()) return 0;
+  if (!app.get_subcommands().empty()) return 0;  // an administration command ran
 
   if (db_url.empty()) {
     std::fprintf(stderr, "erro: informe --db (sqlite:CAMINHO ou postgresql://...)\n");
@@ -159,6 +162,16 @@ int main(int argc, char** argv) {
     return 3;
   }
 
+  // A port already taken is refused before the database is touched (a first start would
+  // otherwise seed it, and show its password, for a server that cannot run).
+  if (cfg.port != 0) {
+    std::string why = tw::cli::bind_failure_reason(cfg.host, cfg.port);
+    if (!why.empty()) {
+      std::fprintf(stderr, "erro: não foi possível escutar em %s: %s\n", listen.c_str(), why.c_str());
+      return 1;
+    }
+  }
+
   std::unique_ptr<tw::store::Pool> pool;
   try {
     tw::domain::crypto_init();
@@ -172,19 +185,26 @@ int main(int argc, char** argv) {
       std::string pass = generated ? tw::domain::random_password() : admin_password;
       if (tw::domain::seed_demo_if_empty(*db, user, pass)) {
         std::printf("empresa DEMO criada; usuário administrador: %s\n", user.c_str());
-        // Printed once, on the console of the first start only, so the shop can log in.
-        if (generated) std::printf("senha gerada do administrador (anote, não será mostrada de novo): %s\n", pass.c_str());
+        // Shown once, on the console (standard error) of the first start, so the shop can log in;
+        // standard output is the request log and never holds it.
+        if (generated) {
+          std::fflush(stdout);
+          std::fprintf(stderr, "senha gerada do administrador %s (anote, não será mostrada de novo): %s\n",
+                       user.c_str(), pass.c_str());
+        }
       }
     }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "erro ao preparar o banco: %s\n", e.what());
+    std::fprintf(stderr, "erro ao preparar o banco: %s\n", tw::cli::one_line(e.what()).c_str());
     return 1;
   }
 
   tw::http::Server server(cfg, *pool);
   int port = server.bind();
   if (port <= 0) {
-    std::fprintf(stderr, "erro: não foi possível escutar em %s\n", listen.c_str());
+    std::string why = tw::cli::bind_failure_reason(cfg.host, cfg.port);
+    std::fprintf(stderr, "erro: não foi possível escutar em %s: %s\n", listen.c_str(),
+                 why.empty() ? "o endereço não aceitou conexões" : why.c_str());
     return 1;
   }
   std::printf("tidewell-server ouvindo em http://%s:%d\n", cfg.host.c_str(), port);

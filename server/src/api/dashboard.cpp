@@ -25,7 +25,6 @@ void resumo(Ctx& c) {
     auto fim = timeline::isoUtc(janela->fimMs).substr(0, 19) + "Z";
     int64_t e = c.empresa_id;
 
-    auto& fuso = pedidos::fuso();
     // Revenue is counted once, from the day-by-day movements, so the month's figure and its
     // daily series always agree.
     std::vector<tw::dashboard::Lancamento> receitas;
@@ -38,7 +37,7 @@ void resumo(Ctx& c) {
     for (auto& quando : store::dashboard::emissoes_pedidos(db, e, inicio, fim))
         if (auto ms = timeline::lerIso(quando)) emissoes.push_back(*ms);
     json serie = json::array();
-    for (auto& d : tw::dashboard::serieDiaria(*janela, receitas, emissoes, fuso))
+    for (auto& d : tw::dashboard::serieDiaria(*janela, receitas, emissoes, zona))
         serie.push_back({{"dia", d.dia}, {"faturamento", domain::reais(d.faturamentoCents)}, {"pedidos", d.pedidos}});
 
     json recentes = json::array();

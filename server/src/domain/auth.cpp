@@ -9,6 +9,7 @@
 
 #include "domain/clock.h"
 #include "store/migrations.h"
+#include "domain/usuarios.h"
 
 namespace tw::domain {
 
@@ -203,6 +204,21 @@ void end_user_sessions(store::Db& db, int64_t user_id, std::optional<std::string
     db.exec("DELETE FROM sessoes WHERE usuario_id = ? AND token_hash <> ?", {user_id, token_hash(*keep)});
   else
     db.exec("DELETE FROM sessoes WHERE usuario_id = ?", {user_id});
+}
+
+// The password is hashed before the transaction: the hash must never hold the writer.
+bool reset_password(store::Db& db, int64_t empresa_id, const std::string& username, const std::string& password) {
+  const std::string hash = hash_password(password);
+  return db.transaction([&] {
+    auto row = db.one("SELECT id FROM usuarios WHERE empresa_id = ? AND username_key = ?",
+                      {empresa_id, username_key(username)});
+    if (!row) return false;
+    int64_t id = row->i64("id");
+    db.exec("UPDATE usuarios SET senha_hash = ?, updated_at = ?, updated_by = ? WHERE id = ?",
+            {hash, now_iso(), std::string("tidewell-server"), id});
+    end_user_sessions(db, id);
+    return true;
+  });
 }
 
 }  // namespace tw::domain

@@ -43,5 +43,8 @@ std::optional<std::pair<SessionUser, NewSession>> refresh_session(store::Db& db,
 void purge_expired_sessions(store::Db& db);
 void end_session(store::Db& db, const std::string& session_token, const std::string& refresh_token);
 void end_user_sessions(store::Db& db, int64_t user_id, std::optional<std::string> keep_session_token = {});
+// Sets the password of a company's user (by login name) and ends all of that user's sessions.
+// False when the company has no such user.
+bool reset_password(store::Db& db, int64_t empresa_id, const std::string& username, const std::string& password);
 
 }  // namespace tw::domain

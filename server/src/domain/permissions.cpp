@@ -60,6 +60,8 @@ const std::vector<RouteRule>& route_rules() {
       {"POST", "/api/Auth/v1/refresh", PUB, {}},
       {"POST", "/api/Auth/v1/logout", PUB, {}},
       {"GET", "/api/Auth/v1/validate", SES, {}},
+      // Which program answers on this port (the launcher's check)
+      {"GET", "/api/health", PUB, {}},
 
       // Users, own record, permissions (own permissions: handler lets any user read them)
       {"GET", "/api/Usuarios/v1", PG, {{Usuarios, Q}, {Permissoes, Q}}},

@@ -123,7 +123,30 @@ export function timeoutMessage(ms: number): string {
 }
 
 /**
+ * What the user reads when the server cannot be reached, in place of the browser's own text
+ * ("Failed to fetch", "Load failed", "NetworkError when attempting to fetch resource").
+ */
+export function unreachableMessage(url: string): string {
+  let address = url;
+  try {
+    address = new URL(url).origin;
+  } catch {
+    // not an absolute address: name it as it is
+  }
+  return (
+    `Não foi possível conectar ao servidor em ${address}. ` +
+    'Verifique se o tidewell-server está em execução nesse endereço e se esta máquina o alcança pela rede.'
+  );
+}
+
+/** The server could not be reached at all (refused, unknown host, network down, blocked). */
+export class ServerUnreachableError extends Error {
+  override name = 'ServerUnreachableError';
+}
+
+/**
  * fetch with cookies and a timer on the response head only; the body is read untimed.
+ * A network failure becomes a ServerUnreachableError naming the server's address.
  */
 export async function fetchWithTimeout(
   url: string,
@@ -146,7 +169,9 @@ export async function fetchWithTimeout(
     return await fetch(url, { credentials: 'include', ...options, signal: controller.signal });
   } catch (err) {
     if (timedOut) throw new Error(timeoutMessage(timeout));
-    throw err;
+    // A caller's own cancellation is not a connection problem.
+    if (external?.aborted || (err instanceof DOMException && err.name === 'AbortError')) throw err;
+    throw new ServerUnreachableError(unreachableMessage(url), { cause: err });
   } finally {
     clearTimeout(timer);
     external?.removeEventListener('abort', onExternalAbort);

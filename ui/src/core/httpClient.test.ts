@@ -1,14 +1,15 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import {
-  CONNECTION_ERROR,
   SESSION_EXPIRED_ERROR,
   SESSION_RENEWED_ERROR,
   TIMEOUT_ERROR,
+  connectionError,
   httpClient,
   resetForcedLogoutGuard,
   resetSessionRefresh,
   uiReload,
 } from './httpClient';
+import { AuthService } from './authService';
 import { useAuthStore } from './authStore';
 import { stubFetch } from '../test/http';
 
@@ -59,9 +60,36 @@ describe('request', () => {
     expect(init.headers).not.toHaveProperty('Authorization');
   });
 
-  it('rewords a connection failure and a time-out', async () => {
-    stubFetch(() => new TypeError('Failed to fetch'));
-    await expect(httpClient.get('/a')).rejects.toThrow(CONNECTION_ERROR);
+  // Each engine's own text for a refused connection: Chromium, WebKit (the host window), Firefox.
+  it.each(['Failed to fetch', 'Load failed', 'NetworkError when attempting to fetch resource.'])(
+    'a network failure ("%s") names the server and what to check, for data calls and the login alike',
+    async (raw) => {
+      stubFetch(() => new TypeError(raw));
+      const origin = new URL(BASE || 'http://127.0.0.1:5013').origin;
+      for (const call of [
+        () => httpClient.get('/api/Clientes/v1'),
+        () => httpClient.download('/api/x.pdf', 'x.pdf'),
+        () => AuthService.getInstance().login({ username: 'ana', password: 'x', codigoEmpresa: 'DEMO' }),
+      ]) {
+        const err = await call().then(
+          () => null,
+          (e: unknown) => e as Error,
+        );
+        expect(err?.message).toBe(connectionError(`${origin}/`));
+        expect(err?.message).toContain(`servidor em ${origin}.`);
+        expect(err?.message).not.toContain(raw);
+      }
+    },
+  );
+
+  it('rewords a time-out and leaves a caller\'s own cancellation alone', async () => {
+    const abort = new AbortController();
+    stubFetch(() => {
+      abort.abort();
+      throw new DOMException('aborted', 'AbortError');
+    });
+    const cancelled = await httpClient.get('/a', { signal: abort.signal }).catch((e: unknown) => e);
+    expect((cancelled as DOMException).name).toBe('AbortError');
 
     vi.useFakeTimers();
     vi.stubGlobal('fetch', (_u: string, init: RequestInit) =>

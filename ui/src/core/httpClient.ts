@@ -1,10 +1,10 @@
 import { API_CONFIG } from './config';
-import { ApiUrlBuilder, JSON_HEADERS, fetchWithTimeout } from './api';
+import { ApiUrlBuilder, JSON_HEADERS, ServerUnreachableError, fetchWithTimeout, unreachableMessage } from './api';
 import { AuthService } from './authService';
 import { useAuthStore } from './authStore';
 
-export const CONNECTION_ERROR =
-  'Não foi possível conectar ao servidor. Verifique sua conexão de internet.';
+/** The message of a network failure for a call to `url`: names the server's address and what to check. */
+export const connectionError = unreachableMessage;
 export const TIMEOUT_ERROR = 'O servidor demorou para responder. Tente novamente em instantes.';
 export const SESSION_EXPIRED_ERROR = 'Sua sessão expirou. Faça login novamente.';
 export const SESSION_RENEWED_ERROR = 'Sua sessão foi renovada. Tente novamente.';
@@ -112,7 +112,8 @@ export class HttpClient {
       if (err.message.startsWith('Timeout:')) return new Error(TIMEOUT_ERROR);
       // A caller's own cancellation is not a connection problem.
       if (cause instanceof DOMException && cause.name === 'AbortError') return cause;
-      return new Error(CONNECTION_ERROR);
+      if (cause instanceof ServerUnreachableError) return cause;
+      return new ServerUnreachableError(unreachableMessage(this.baseURL), { cause });
     }
     return err;
   }

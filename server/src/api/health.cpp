@@ -1,0 +1,19 @@
+// GET /api/health: who answers on this port, without a session. The launcher checks it, so a
+// window is never opened against some other program that holds the port.
+#include "http/api.h"
+
+#ifndef TIDEWELL_VERSION
+#define TIDEWELL_VERSION "desconhecida"
+#endif
+
+namespace {
+
+void health(tw::http::Ctx& c) {
+  c.raw(200, tw::http::json{{"servico", "tidewell-server"}, {"versao", TIDEWELL_VERSION}});
+}
+
+const tw::http::Routes routes{{
+    {"GET", "/api/health", health},
+}};
+
+}  // namespace
