@@ -17,6 +17,10 @@
 #include "store/migrations.h"
 
 namespace {
+// Range checks whose English names would otherwise follow the type in --help.
+const CLI::Validator kPositivo = CLI::Validator(CLI::PositiveNumber).description("");
+const CLI::Validator kNaoNegativo = CLI::Validator(CLI::NonNegativeNumber).description("");
+
 std::mutex g_housekeeping_mu;
 std::condition_variable g_housekeeping_cv;
 bool g_housekeeping_stop = false;
@@ -84,23 +88,23 @@ int main(int argc, char** argv) {
                  "vários servidores no mesmo banco)")->capture_default_str();
   app.add_flag("--quiet", cfg.quiet, "Sem registro por requisição");
   app.add_option("--max-connections", cfg.max_connections, "Conexões abertas ao mesmo tempo, no total")
-      ->capture_default_str()->check(CLI::PositiveNumber);
+      ->capture_default_str()->check(kPositivo);
   app.add_option("--max-connections-per-address", cfg.max_connections_per_address,
-                 "Conexões abertas ao mesmo tempo por endereço de origem")->capture_default_str()->check(CLI::PositiveNumber);
+                 "Conexões abertas ao mesmo tempo por endereço de origem")->capture_default_str()->check(kPositivo);
   app.add_option("--max-body-buffer-mb", cfg.max_body_buffer_mb,
                  "MiB de corpos de requisição em memória ao mesmo tempo, somando todos os clientes")
-      ->capture_default_str()->check(CLI::PositiveNumber);
+      ->capture_default_str()->check(kPositivo);
   app.add_option("--max-queue", cfg.max_queue, "Requisições à espera de uma linha de execução (além disso, 503)")
-      ->capture_default_str()->check(CLI::PositiveNumber);
+      ->capture_default_str()->check(kPositivo);
   app.add_option("--idle-seconds", cfg.idle_seconds, "Segundos de uma conexão parada antes de ser fechada")
-      ->capture_default_str()->check(CLI::PositiveNumber);
+      ->capture_default_str()->check(kPositivo);
   app.add_option("--header-seconds", cfg.head_seconds, "Segundos para receber os cabeçalhos inteiros de uma requisição")
-      ->capture_default_str()->check(CLI::PositiveNumber);
+      ->capture_default_str()->check(kPositivo);
   app.add_option("--body-seconds", cfg.body_seconds, "Segundos para receber o corpo inteiro de uma requisição")
-      ->capture_default_str()->check(CLI::PositiveNumber);
+      ->capture_default_str()->check(kPositivo);
   app.add_option("--max-hashes", cfg.max_hashes,
                  "Verificações de senha ao mesmo tempo (0 = metade dos processadores, de 1 a 4)")
-      ->capture_default_str()->check(CLI::NonNegativeNumber);
+      ->capture_default_str()->check(kNaoNegativo);
   tidewell::pagamentos::adicionarOpcoes(app);
 
   auto* company = app.add_subcommand("company", "Administra empresas (inquilinos)");
