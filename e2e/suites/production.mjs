@@ -257,14 +257,16 @@ await test('labels: one PDF page per line at the label size; every barcode read 
     await modal.getByRole('button', { name: new RegExp(`^${botao} \\(`) }).click();
     await modal.getByText(`105 etiquetas • Tamanho: ${w}x${h}mm`).waitFor();
     // The system dialog is not opened in the test: the print surface's print() only records the call.
+    // Fixed on the frame's window so nothing the print surface does to its document can undo it;
+    // the real print() of a headless browser would block the page.
     await page.evaluate(() => {
       const f = document.querySelector('[data-testid="iframe-etiquetas"]');
       window.__impressoes = 0;
-      f.contentWindow.print = () => (window.__impressoes += 1);
+      Object.defineProperty(f.contentWindow, 'print', { value: () => (window.__impressoes += 1), configurable: true, writable: false });
     });
     await modal.getByRole('button', { name: 'Imprimir Etiquetas' }).click();
+    await page.waitForFunction(() => window.__impressoes === 1);
     await modal.getByText('Enviado para impressão!').waitFor();
-    assert.equal(await page.evaluate(() => window.__impressoes), 1);
     const html = await page.evaluate(() => document.querySelector('[data-testid="iframe-etiquetas"]').contentDocument.documentElement.outerHTML);
     const titulo = await page.evaluate(() => document.querySelector('[data-testid="iframe-etiquetas"]').contentDocument.title);
     assert.equal(titulo, `Etiquetas - ROL #${grande.rol}`);
