@@ -75,9 +75,9 @@ echo "tidewell-server under wrong-login floods: list p99 of one logged-in client
 printf '%-34s %10s %12s %14s %10s\n' case p99_ms list_req/s logins_req/s p99_ratio
 read -r base_p99 base_rps _ <<<"$(measure 0 0)"
 printf '%-34s %10s %12s %14s %10s\n' "alone" "$base_p99" "$base_rps" "-" "1.0x"
-for spec in "10:0:10 attackers, one address" "64:0:64 attackers, one address" \
+for caso in "10:0:10 attackers, one address" "64:0:64 attackers, one address" \
             "10:1:10 attackers, spread addresses" "64:1:64 attackers, spread addresses"; do
-  IFS=: read -r n spread label <<<"$spec"
+  IFS=: read -r n spread label <<<"$caso"
   read -r p99 rps arps <<<"$(measure "$n" "$spread")"
   ratio=$(awk -v a="$p99" -v b="$base_p99" 'BEGIN{printf "%.1fx", (b>0)?a/b:0}')
   printf '%-34s %10s %12s %14s %10s\n' "$label" "$p99" "$rps" "$arps" "$ratio"
