@@ -1,7 +1,7 @@
 import { useMemo, useState } from 'react';
 import { Pencil, Wallet } from 'lucide-react';
 import ListTable, { type ListColumn } from '../../../components/ListTable';
-import { EMPTY_PAGINATION, useListState, withRowIds } from '../../../components/listState';
+import { useListState, withRowIds } from '../../../components/listState';
 import { ActiveBadge, DeleteConfirm, TipoClienteBadge } from '../../../components/StatusTag';
 import { StatusFilter } from '../../../components/StatusFilter';
 import { TableFilterPills } from '../../../components/TableFilterPills';
@@ -14,7 +14,7 @@ import type { Cliente } from '../model/cliente';
 import { useCatalogInvalidation, useClientesList } from '../queries/hooks';
 import { AdicionarSaldoModal } from './AdicionarSaldoModal';
 import { ClienteModal } from './ClienteModal';
-import { ActionButton, NoPermission, SearchBox, ToolbarActions, errorText, str, useDialogOnScreen } from './listKit';
+import { ActionButton, NoPermission, SearchBox, ToolbarActions, errorText, str, useDialogOnScreen, serverPaging } from './listKit';
 
 type Row = Cliente & { id: string };
 
@@ -118,21 +118,14 @@ export default function ClientesPage(_props: PageProps) {
         data={shown}
         columns={columns}
         focusedIndex={Math.min(focus, Math.max(0, shown.length - 1))}
-        isLoading={query.isFetching}
+        {...serverPaging(list, query)}
         error={query.error ? errorText(query.error, 'Falha ao carregar clientes') : null}
         emptyMessage="Nenhum cliente encontrado"
         loadingMessage="Carregando clientes..."
-        showSearch={false}
-        useStatusFilter={false}
-        useLocalSort={false}
-        showAddButton={false}
         onSortChange={(id, dir) => {
           setLocalSort({ id: id as keyof Cliente, dir: dir === 'asc' ? 1 : -1 });
           list.handleSort(id, dir);
         }}
-        pagination={query.data ? { pageNum: query.data.pageNum, itemsPerPage: list.itemsPerPage, totalRecords: query.data.totalRecords, totalPages: query.data.totalPages } : { ...EMPTY_PAGINATION, itemsPerPage: list.itemsPerPage }}
-        onPageChange={list.setPageNum}
-        onItemsPerPageChange={list.setItemsPerPage}
         toolbarFilters={
           <>
             <SearchBox value={search} placeholder="Buscar cliente por nome, e-mail ou celular..." onChange={(v) => list.setFilters({ ...list.filters, search: v })} />

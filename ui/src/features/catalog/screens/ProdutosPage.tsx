@@ -1,7 +1,7 @@
 import { useMemo, useState } from 'react';
 import { Image as ImageIcon, Pencil } from 'lucide-react';
 import ListTable, { type ListColumn } from '../../../components/ListTable';
-import { EMPTY_PAGINATION, useListState, withRowIds } from '../../../components/listState';
+import { useListState, withRowIds } from '../../../components/listState';
 import { ActiveBadge, DeleteConfirm } from '../../../components/StatusTag';
 import { StatusFilter } from '../../../components/StatusFilter';
 import { ToastContainer, useToast } from '../../../components/Toast';
@@ -13,7 +13,7 @@ import type { Produto } from '../model/produto';
 import { useCatalogInvalidation, useProdutosList } from '../queries/hooks';
 import { FotoProdutoModal } from './FotoProdutoModal';
 import { ProdutoModal } from './ProdutoModal';
-import { ActionButton, NoPermission, SearchBox, ToolbarActions, errorText, str } from './listKit';
+import { ActionButton, NoPermission, SearchBox, ToolbarActions, errorText, str, serverPaging } from './listKit';
 
 type Row = Produto & { id: string };
 
@@ -88,18 +88,10 @@ export default function ProdutosPage(_props: PageProps) {
         description="Gerencie os produtos do sistema."
         data={rows}
         columns={columns}
-        isLoading={query.isFetching}
+        {...serverPaging(list, query)}
         error={query.error ? errorText(query.error, 'Falha ao carregar produtos') : null}
         emptyMessage="Nenhum produto encontrado"
         loadingMessage="Carregando produtos..."
-        showSearch={false}
-        useStatusFilter={false}
-        useLocalSort={false}
-        showAddButton={false}
-        onSortChange={list.handleSort}
-        pagination={query.data ? { pageNum: query.data.pageNum, itemsPerPage: list.itemsPerPage, totalRecords: query.data.totalRecords, totalPages: query.data.totalPages } : { ...EMPTY_PAGINATION, itemsPerPage: list.itemsPerPage }}
-        onPageChange={list.setPageNum}
-        onItemsPerPageChange={list.setItemsPerPage}
         toolbarFilters={
           <>
             <SearchBox value={search} placeholder="Buscar produto por código ou descrição..." onChange={(v) => list.setFilters({ ...list.filters, search: v })} />

@@ -1,7 +1,7 @@
 import { useMemo, useRef, useState } from 'react';
 import { Package, Pencil } from 'lucide-react';
 import ListTable, { type ListColumn } from '../../../components/ListTable';
-import { EMPTY_PAGINATION, useListState, withRowIds } from '../../../components/listState';
+import { useListState, withRowIds } from '../../../components/listState';
 import { ActiveBadge, DeleteConfirm, TipoTabelaBadge } from '../../../components/StatusTag';
 import { StatusFilter } from '../../../components/StatusFilter';
 import { TableFilterPills } from '../../../components/TableFilterPills';
@@ -13,7 +13,7 @@ import { TIPOS_TABELA, type TabelaPreco } from '../model/tabelaPreco';
 import { useCatalogInvalidation, useTabelasList } from '../queries/hooks';
 import { TabelaPrecoModal } from './TabelaPrecoModal';
 import { TabelaProdutosModal } from './TabelaProdutosModal';
-import { ActionButton, NoPermission, SearchBox, ToolbarActions, errorText, str } from './listKit';
+import { ActionButton, NoPermission, SearchBox, ToolbarActions, errorText, str, serverPaging } from './listKit';
 
 type Row = TabelaPreco & { id: string };
 
@@ -90,18 +90,10 @@ export default function TabelasPrecoPage(_props: PageProps) {
         description="Gerencie as tabelações do sistema."
         data={rows}
         columns={columns}
-        isLoading={query.isFetching}
+        {...serverPaging(list, query)}
         error={query.error ? errorText(query.error, 'Falha ao carregar tabelas de preço') : null}
         emptyMessage="Nenhuma tabelação encontrada"
         loadingMessage="Carregando tabelações..."
-        showSearch={false}
-        useStatusFilter={false}
-        useLocalSort={false}
-        showAddButton={false}
-        onSortChange={list.handleSort}
-        pagination={query.data ? { pageNum: query.data.pageNum, itemsPerPage: list.itemsPerPage, totalRecords: query.data.totalRecords, totalPages: query.data.totalPages } : { ...EMPTY_PAGINATION, itemsPerPage: list.itemsPerPage }}
-        onPageChange={list.setPageNum}
-        onItemsPerPageChange={list.setItemsPerPage}
         toolbarFilters={
           <>
             <SearchBox value={search} placeholder="Buscar tabelação por código ou descrição..." onChange={(v) => list.setFilters({ ...list.filters, search: v })} />

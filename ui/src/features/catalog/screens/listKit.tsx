@@ -1,6 +1,8 @@
 import { useEffect, useState } from 'react';
 import type { ReactNode } from 'react';
 import { Plus, RefreshCw, Search } from 'lucide-react';
+import { EMPTY_PAGINATION, type ListState } from '../../../components/listState';
+import type { PagedResult } from '../../../core/list';
 
 // Pieces shared by the catalogue's list screens.
 
@@ -45,6 +47,24 @@ export function ActionButton({ title, onClick, children, disabled }: { title: st
       {children}
     </button>
   );
+}
+
+/** The list table's props for a list paged, sorted and filtered by the server from the screen's kept state. */
+export function serverPaging(list: ListState, query: { data?: PagedResult<unknown>; isFetching: boolean }) {
+  const page = query.data;
+  return {
+    isLoading: query.isFetching,
+    showSearch: false,
+    useStatusFilter: false,
+    useLocalSort: false,
+    showAddButton: false,
+    onSortChange: list.handleSort,
+    pagination: page
+      ? { pageNum: page.pageNum, itemsPerPage: list.itemsPerPage, totalRecords: page.totalRecords, totalPages: page.totalPages }
+      : { ...EMPTY_PAGINATION, itemsPerPage: list.itemsPerPage },
+    onPageChange: list.setPageNum,
+    onItemsPerPageChange: list.setItemsPerPage,
+  };
 }
 
 export function errorText(err: unknown, fallback: string): string {
