@@ -320,8 +320,8 @@ function Conteudo({ rol, onClose, readOnly, onStatusUpdated, notify }: Omit<Pedi
     setCobrancaAberta(true);
   };
 
+  // The charge dialog stays on its result, where the clerk may still ask for the receipt.
   const pagamentoAprovado = async (r: { valorPago: number }) => {
-    setCobrancaAberta(false);
     mudar({ novaSituacaoPagamento: 'C' });
     avisar('success', `Pagamento de R$ ${Number(r.valorPago || 0).toFixed(2)} aprovado!`);
     try {
@@ -491,7 +491,8 @@ function Conteudo({ rol, onClose, readOnly, onStatusUpdated, notify }: Omit<Pedi
         onClose={onClose}
         busy={salvando}
         size="xl"
-        bodyClassName="min-h-[min(560px,60vh)]"
+        // One height for every tab, so the tab row stays put while switching.
+        bodyClassName="h-[min(640px,calc(100vh-12rem))]"
         title={titulo}
         description={descricao}
         footer={rodape || undefined}
@@ -510,7 +511,12 @@ function Conteudo({ rol, onClose, readOnly, onStatusUpdated, notify }: Omit<Pedi
             nome: nomeClientePedido(pedido, 'Cliente'),
             creditos: cliente?.creditos,
           }}
+          valorTotal={valorTotalPedido(pedido)}
           onPagamentoRealizado={(r) => void pagamentoAprovado(r)}
+          onPrintRecibo={() => {
+            setCobrancaAberta(false);
+            setReciboAberto(true);
+          }}
         />
       )}
       {pedido && <ReciboServicoModal open={reciboAberto} onClose={() => setReciboAberto(false)} rol={rol} pedido={pedido} />}
