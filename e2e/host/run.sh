@@ -296,6 +296,8 @@ screens=(
   "ctrl+1 dashboard -"
 )
 mkdir -p "$OUT/screens"
+source "$HERE/walk.sh"
+walk_fixtures
 for entry in "${screens[@]}"; do
   read -r key name method path <<<"$entry"
   mark=$(wc -l <"$OUT/server.log")
@@ -315,6 +317,7 @@ for entry in "${screens[@]}"; do
   import -window "$wid" "$OUT/screens/$name.png"
   echo "    $key $name: $OUT/screens/$name.png"
 done
+WALK_TAB_Y=134 walk_run
 stop_host "$host"
 server_calls "$mark" | grep -q -E '^POST /api/Auth/v1/login ' && fail "the restart logged in again"
 echo "    no login call on restart; session cookie accepted"
