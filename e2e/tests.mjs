@@ -167,9 +167,9 @@ await test('logout returns to the login screen and empties the notifications', a
   await page.getByTestId('user-menu').click();
   await page.getByRole('menuitem', { name: /Sair/ }).click();
   await page.getByRole('heading', { name: 'Bem-vindo de volta' }).waitFor();
-  const stored = await page.evaluate(() => [localStorage.getItem('tidewell_notifications'), localStorage.getItem('tidewell_auth')]);
+  const stored = await page.evaluate(() => [localStorage.getItem('tidewell_notifications'), localStorage.getItem('auth-storage')]);
   assert.deepEqual(JSON.parse(stored[0]).state.notifications, []);
-  assert.equal(stored[1], null);
+  assert.equal(JSON.parse(stored[1]).state.user, null);
   await fillLogin(page);
   await page.getByRole('button', { name: 'Notificações' }).click();
   await page.getByText('Nenhuma notificação').waitFor();
@@ -196,15 +196,27 @@ await test('an expired session (server restarted with sessions cleared) logs out
   assert.equal(outcome, 'Sua sessão expirou. Faça login novamente.');
   await nav;
   await page.getByRole('heading', { name: 'Bem-vindo de volta' }).waitFor();
-  assert.equal(await page.evaluate(() => localStorage.getItem('tidewell_auth')), null);
+  assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('auth-storage')).state.user), null);
 });
 
-await test('a stored user whose session no longer validates stays on the login screen', async () => {
+await test('the user record of an earlier release: removed, and validated only when the store has no user', async () => {
   await fillLogin(page);
   await page.getByTestId('page-title').waitFor();
+  // Signed in before the upgrade: the store's own record keeps the user in, without a call.
+  const user = await page.evaluate(() => JSON.parse(localStorage.getItem('auth-storage')).state.user);
+  await page.evaluate((u) => localStorage.setItem('tidewell_auth', JSON.stringify(u)), user);
+  apiCalls.length = 0;
+  await page.reload();
+  await page.getByTestId('page-title').waitFor();
+  assert.equal(await page.evaluate(() => localStorage.getItem('tidewell_auth')), null);
+  assert.ok(!apiCalls.some((p) => p.endsWith('/login') || p.endsWith('/validate')), `calls: ${apiCalls.join(', ')}`);
+  // Only the old record, for a session the server no longer knows: validated, dropped, login.
   await server.stop();
   server = await startServer({ port: apiPort, uiOrigin });
-  await page.evaluate(() => localStorage.removeItem('auth-storage'));
+  await page.evaluate((u) => {
+    localStorage.removeItem('auth-storage');
+    localStorage.setItem('tidewell_auth', JSON.stringify(u));
+  }, user);
   apiCalls.length = 0;
   await page.reload();
   await page.getByRole('heading', { name: 'Bem-vindo de volta' }).waitFor();

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { AlertCircle, CheckCircle2, Info, X } from 'lucide-react';
 import { randomId } from '../core/ids';
-import { useNotificationStore, type NotificationType } from '../frame/notificationStore';
+import { useNotificationStore, type NotificationType } from '../core/notificationStore';
 
 export type ToastType = NotificationType;
 

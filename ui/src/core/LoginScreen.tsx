@@ -2,7 +2,7 @@ import { useEffect, useRef, useState, type FormEvent, type ReactNode } from 'rea
 import { AlertCircle, BarChart3, ClipboardList, Eye, EyeOff, LoaderCircle } from 'lucide-react';
 import { useAuthStore } from './authStore';
 import { APP_ICON, PRODUCT_NAME } from './brand';
-import { ThemeToggle } from '../frame/ThemeToggle';
+import { ThemeToggle } from './ThemeToggle';
 import { takeStaticLogin, type LoginField } from './staticLogin';
 
 type Field = LoginField;

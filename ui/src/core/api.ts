@@ -1,4 +1,5 @@
 import { API_CONFIG } from './config';
+import { NetworkError, TimeoutError } from './transportErrors';
 
 export const API_ENDPOINTS = {
   CLIENTES: {
@@ -139,14 +140,9 @@ export function unreachableMessage(url: string): string {
   );
 }
 
-/** The server could not be reached at all (refused, unknown host, network down, blocked). */
-export class ServerUnreachableError extends Error {
-  override name = 'ServerUnreachableError';
-}
-
 /**
  * fetch with cookies and a timer on the response head only; the body is read untimed.
- * A network failure becomes a ServerUnreachableError naming the server's address.
+ * A time-out becomes a TimeoutError; a network failure a NetworkError naming the server's address.
  */
 export async function fetchWithTimeout(
   url: string,
@@ -168,10 +164,10 @@ export async function fetchWithTimeout(
   try {
     return await fetch(url, { credentials: 'include', ...options, signal: controller.signal });
   } catch (err) {
-    if (timedOut) throw new Error(timeoutMessage(timeout));
+    if (timedOut) throw new TimeoutError(timeoutMessage(timeout), timeout);
     // A caller's own cancellation is not a connection problem.
     if (external?.aborted || (err instanceof DOMException && err.name === 'AbortError')) throw err;
-    throw new ServerUnreachableError(unreachableMessage(url), { cause: err });
+    throw new NetworkError(unreachableMessage(url), { cause: err });
   } finally {
     clearTimeout(timer);
     external?.removeEventListener('abort', onExternalAbort);

@@ -1,8 +1,9 @@
 import { API_ENDPOINTS, ApiUrlBuilder, JSON_HEADERS, buildQueryString, fetchWithTimeout } from './api';
 import { API_CONFIG } from './config';
+import { HttpError } from './transportErrors';
 import type { LoginCredentials, ModuloAcesso, PaginaAcesso, UsuarioSessao } from '../types/auth';
 
-export const AUTH_USER_KEY = 'tidewell_auth';
+// The session calls. The signed-in user is kept by the auth store alone (authStore.ts).
 
 const LOGIN_STATUS_MESSAGES: Record<number, string> = {
   401: 'Usuário ou senha incorretos. Verifique suas credenciais e tente novamente.',
@@ -63,15 +64,15 @@ export class AuthService {
     });
     const body = await readJson(response);
     if (!response.ok) {
-      throw new Error(
+      throw new HttpError(
         bodyMessage(body) ??
           LOGIN_STATUS_MESSAGES[response.status] ??
           `Erro ao realizar login. Por favor, tente novamente. (Código: ${response.status})`,
+        response.status,
+        response.statusText,
       );
     }
-    const user = (body ?? {}) as UsuarioSessao;
-    this.saveAuthData(user);
-    return user;
+    return (body ?? {}) as UsuarioSessao;
   }
 
   async logout(): Promise<void> {
@@ -80,7 +81,6 @@ export class AuthService {
     } catch (err) {
       console.warn('Erro ao fazer logout no servidor, mas continuando...', err);
     }
-    this.clearAuthData();
   }
 
   async validateToken(): Promise<boolean> {
@@ -111,40 +111,11 @@ export class AuthService {
     return null;
   }
 
-  getUser(): UsuarioSessao | null {
+  /** The permissions of the user `idUsuario` as the server holds them now, grouped by module. */
+  async fetchUpdatedModules(idUsuario: UsuarioSessao['idUsuario']): Promise<ModuloAcesso[] | null> {
     try {
-      const raw = localStorage.getItem(AUTH_USER_KEY);
-      if (!raw) return null;
-      const user = JSON.parse(raw) as unknown;
-      return user && typeof user === 'object' ? (user as UsuarioSessao) : null;
-    } catch (err) {
-      console.error('Erro ao obter dados do usuário:', err);
-      return null;
-    }
-  }
-
-  saveAuthData(user: UsuarioSessao): void {
-    try {
-      localStorage.setItem(AUTH_USER_KEY, JSON.stringify(user));
-    } catch (err) {
-      console.error('Erro ao salvar dados de autenticação:', err);
-    }
-  }
-
-  clearAuthData(): void {
-    try {
-      localStorage.removeItem(AUTH_USER_KEY);
-    } catch (err) {
-      console.error('Erro ao limpar dados de autenticação:', err);
-    }
-  }
-
-  async fetchUpdatedModules(): Promise<ModuloAcesso[] | null> {
-    try {
-      const user = this.getUser();
-      if (!user) return null;
       const url = buildQueryString(ApiUrlBuilder.getPermissoesUrl(API_ENDPOINTS.PERMISSOES.LIST), {
-        IdUsuario: user.idUsuario as string | number | undefined,
+        IdUsuario: idUsuario as string | number | undefined,
         itemsPerPage: 500,
       });
       const response = await fetchWithTimeout(
@@ -182,27 +153,6 @@ export class AuthService {
       console.error('Erro ao buscar módulos atualizados:', err);
       return null;
     }
-  }
-
-  updateUserModules(modules: ModuloAcesso[]): void {
-    const user = this.getUser();
-    if (!user) return;
-    this.saveAuthData({ ...user, lstModulos: modules });
-  }
-
-  hasPermission(module: string, page?: string): boolean {
-    const user = this.getUser();
-    if (!user?.lstModulos) return false;
-    const mod = user.lstModulos.find(
-      (m) => (m.desModulo ?? '').toLowerCase() === module.toLowerCase(),
-    );
-    if (!mod) return false;
-    if (!page) return true;
-    return (mod.lstPaginas ?? []).some(
-      (p) =>
-        (p.desPagina ?? '').toLowerCase() === page.toLowerCase() &&
-        (p.flgAcesso === 'E' || p.flgAcesso === 'Q'),
-    );
   }
 }
 

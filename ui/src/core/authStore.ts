@@ -1,12 +1,38 @@
 import { create } from 'zustand';
 import { createJSONStorage, devtools, persist } from 'zustand/middleware';
 import { authService } from './authService';
-import { GRANT_FLAGS, normalizeName, pageKey } from './normalize';
+import { buildPermissionSets } from './permissions';
 import { clearClientCaches } from './cacheRegistry';
-import { useNotificationStore } from '../frame/notificationStore';
+import { useNotificationStore } from './notificationStore';
 import type { LoginCredentials, ModuloAcesso, UsuarioSessao } from '../types/auth';
 
+/**
+ * The one saved copy of the session: this store's persisted fields (`PersistedAuth`) as zustand's
+ * persist middleware writes them, `{"state": {user, isAuthenticated, allowedControllers,
+ * allowedPages}, "version": 0}`. Besides the store, only the page's inline script in index.html
+ * reads it, for `state.isAuthenticated` before any module has loaded (authStore.test.ts pins that).
+ */
 export const AUTH_STORAGE_KEY = 'auth-storage';
+
+/**
+ * Earlier releases also kept the user under this key. It is read once at start and removed: a
+ * user found there while the store holds none is validated by `checkAuth` as before.
+ */
+export const LEGACY_USER_KEY = 'tidewell_auth';
+let legacyUser: UsuarioSessao | null = null;
+
+function takeLegacyUser(): void {
+  if (typeof localStorage === 'undefined') return;
+  try {
+    const raw = localStorage.getItem(LEGACY_USER_KEY);
+    if (raw === null) return;
+    localStorage.removeItem(LEGACY_USER_KEY);
+    const user = JSON.parse(raw) as unknown;
+    legacyUser = user && typeof user === 'object' ? (user as UsuarioSessao) : null;
+  } catch (err) {
+    console.error('Erro ao obter dados do usuário:', err);
+  }
+}
 
 export interface AuthState {
   user: UsuarioSessao | null;
@@ -23,20 +49,6 @@ export interface AuthState {
   setUser: (user: UsuarioSessao | null) => void;
   setError: (error: string | null) => void;
   rebuildPermissions: (modules: ModuloAcesso[] | null | undefined) => void;
-}
-
-export function buildPermissionSets(modules: ModuloAcesso[] | null | undefined) {
-  const controllers = new Set<string>();
-  const pages = new Set<string>();
-  for (const mod of modules ?? []) {
-    for (const page of mod.lstPaginas ?? []) {
-      const flag = (page.flgAcesso ?? '').toUpperCase();
-      if (!GRANT_FLAGS.has(flag)) continue;
-      if (page.controllerPagina) controllers.add(normalizeName(page.controllerPagina));
-      if (page.desPagina) pages.add(pageKey(mod.desModulo, page.desPagina));
-    }
-  }
-  return { allowedControllers: controllers, allowedPages: pages };
 }
 
 // Bumped whenever the signed-in identity changes, so that work started for one session
@@ -102,7 +114,8 @@ export const useAuthStore = create<AuthState>()(
         checkAuth: async () => {
           set({ isLoading: true });
           try {
-            const user = authService.getUser();
+            const user = get().user ?? legacyUser;
+            legacyUser = null;
             if (!user) {
               set({ user: null, isAuthenticated: false, isLoading: false });
               return;
@@ -158,3 +171,5 @@ export const useAuthStore = create<AuthState>()(
     { name: 'auth-store', enabled: import.meta.env.DEV },
   ),
 );
+
+takeLegacyUser();

@@ -1,14 +1,21 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import {
-  SESSION_EXPIRED_ERROR,
-  SESSION_RENEWED_ERROR,
-  TIMEOUT_ERROR,
+  TIMEOUT_MESSAGE,
   connectionError,
   httpClient,
   resetForcedLogoutGuard,
   resetSessionRefresh,
   uiReload,
 } from './httpClient';
+import {
+  HttpError,
+  NetworkError,
+  SESSION_EXPIRED_MESSAGE,
+  SESSION_RENEWED_MESSAGE,
+  SessionExpiredError,
+  SessionRenewedError,
+  TimeoutError,
+} from './transportErrors';
 import { AuthService } from './authService';
 import { useAuthStore } from './authStore';
 import { stubFetch } from '../test/http';
@@ -41,8 +48,11 @@ describe('processResponse', () => {
   ])('%s', async (_name, reply, expected) => {
     stubFetch(() => reply);
     const call = httpClient.get('/api/x');
-    if ('error' in expected) await expect(call).rejects.toThrow(new Error(expected.error));
-    else await expect(call).resolves.toEqual(expected.value);
+    if ('error' in expected) {
+      const err = await call.catch((e: unknown) => e);
+      expect(err).toBeInstanceOf(HttpError);
+      expect(err).toMatchObject({ message: expected.error, status: reply.status });
+    } else await expect(call).resolves.toEqual(expected.value);
   });
 });
 
@@ -75,6 +85,7 @@ describe('request', () => {
           () => null,
           (e: unknown) => e as Error,
         );
+        expect(err).toBeInstanceOf(NetworkError);
         expect(err?.message).toBe(connectionError(`${origin}/`));
         expect(err?.message).toContain(`servidor em ${origin}.`);
         expect(err?.message).not.toContain(raw);
@@ -95,9 +106,11 @@ describe('request', () => {
     vi.stubGlobal('fetch', (_u: string, init: RequestInit) =>
       new Promise((_r, reject) => init.signal!.addEventListener('abort', () => reject(new DOMException('aborted', 'AbortError')))),
     );
-    const call = expect(httpClient.get('/slow')).rejects.toThrow(TIMEOUT_ERROR);
+    const call = httpClient.get('/slow').catch((e: unknown) => e);
     await vi.advanceTimersByTimeAsync(10_000);
-    await call;
+    const err = await call;
+    expect(err).toBeInstanceOf(TimeoutError);
+    expect(err).toMatchObject({ message: TIMEOUT_MESSAGE, timeoutMs: 10_000 });
   });
 });
 
@@ -119,14 +132,16 @@ describe('401 handling', () => {
     const again = stubFetch((url) =>
       isRefresh(url) ? { status: 200, body: { token: 't' } } : isLogout(url) ? { status: 204 } : { status: 401 },
     );
-    await expect(httpClient.get('/api/Pedidos/v1')).rejects.toThrow(new Error(SESSION_EXPIRED_ERROR));
+    await expect(httpClient.get('/api/Pedidos/v1')).rejects.toThrow(new SessionExpiredError());
     expect(again.mock.calls.filter(([u]) => isRefresh(String(u)))).toHaveLength(1);
     expect(uiReload.reload).toHaveBeenCalledTimes(1);
   });
 
   it('with retryOnAuthError false a refreshed 401 asks the user to try again', async () => {
     stubFetch((url) => (isRefresh(url) ? { status: 200, body: { accessToken: 'a' } } : { status: 401 }));
-    await expect(httpClient.get('/x', { retryOnAuthError: false })).rejects.toThrow(new Error(SESSION_RENEWED_ERROR));
+    const err = await httpClient.get('/x', { retryOnAuthError: false }).catch((e: unknown) => e);
+    expect(err).toBeInstanceOf(SessionRenewedError);
+    expect(err).toHaveProperty('message', SESSION_RENEWED_MESSAGE);
     expect(uiReload.reload).not.toHaveBeenCalled();
   });
 
@@ -187,10 +202,10 @@ describe('401 handling', () => {
       return { status: 401 };
     });
     const results = await Promise.allSettled([httpClient.get('/a'), httpClient.get('/b')]);
-    expect(results.map((r) => (r as PromiseRejectedResult).reason.message)).toEqual([
-      SESSION_EXPIRED_ERROR,
-      SESSION_EXPIRED_ERROR,
-    ]);
+    for (const r of results) {
+      expect((r as PromiseRejectedResult).reason).toBeInstanceOf(SessionExpiredError);
+      expect((r as PromiseRejectedResult).reason.message).toBe(SESSION_EXPIRED_MESSAGE);
+    }
     expect(fetch.mock.calls.filter(([u]) => isRefresh(String(u)))).toHaveLength(1);
     expect(fetch.mock.calls.filter(([u]) => isLogout(String(u)))).toHaveLength(1);
     expect(uiReload.reload).toHaveBeenCalledTimes(1);
@@ -210,7 +225,9 @@ describe('upload and download', () => {
 
   it('download fails with the status line and never refreshes', async () => {
     const fetch = stubFetch(() => ({ status: 401, statusText: 'Unauthorized', body: { message: 'x' } }));
-    await expect(httpClient.download('/api/file', 'a.xlsx')).rejects.toThrow('Erro 401: Unauthorized');
+    const err = await httpClient.download('/api/file', 'a.xlsx').catch((e: unknown) => e);
+    expect(err).toBeInstanceOf(HttpError);
+    expect(err).toMatchObject({ message: 'Erro 401: Unauthorized', status: 401 });
     expect(fetch).toHaveBeenCalledTimes(1);
   });
 });

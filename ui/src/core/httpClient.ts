@@ -1,13 +1,18 @@
 import { API_CONFIG } from './config';
-import { ApiUrlBuilder, JSON_HEADERS, ServerUnreachableError, fetchWithTimeout, unreachableMessage } from './api';
+import { ApiUrlBuilder, JSON_HEADERS, fetchWithTimeout, unreachableMessage } from './api';
 import { AuthService } from './authService';
 import { useAuthStore } from './authStore';
+import {
+  HttpError,
+  NetworkError,
+  SessionExpiredError,
+  SessionRenewedError,
+  TimeoutError,
+} from './transportErrors';
 
 /** The message of a network failure for a call to `url`: names the server's address and what to check. */
 export const connectionError = unreachableMessage;
-export const TIMEOUT_ERROR = 'O servidor demorou para responder. Tente novamente em instantes.';
-export const SESSION_EXPIRED_ERROR = 'Sua sessão expirou. Faça login novamente.';
-export const SESSION_RENEWED_ERROR = 'Sua sessão foi renovada. Tente novamente.';
+export const TIMEOUT_MESSAGE = 'O servidor demorou para responder. Tente novamente em instantes.';
 
 export interface HttpClientConfig {
   baseURL?: string;
@@ -44,10 +49,8 @@ export function resetForcedLogoutGuard(): void {
   forcedLogoutStarted = false;
 }
 
-class TransportFailure extends Error {}
-
 /** A 401: handled inside the client, never shown as it stands. */
-class Unauthorized extends Error {}
+class Unauthorized extends HttpError {}
 
 // One session refresh at a time: the refresh secret is single-use, so calls that meet an expired
 // session together wait for the same refresh and then each repeat once. `refreshEpoch` counts
@@ -98,33 +101,21 @@ export class HttpClient {
     return url.startsWith('http') ? url : this.baseURL + url;
   }
 
+  /** Sends one request; a failure without an answer is worded for the user here. */
   private async send(url: string, init: RequestInit): Promise<Response> {
     try {
       return await fetchWithTimeout(this.target(url), init, this.timeout);
     } catch (err) {
-      throw new TransportFailure(err instanceof Error ? err.message : String(err), { cause: err });
-    }
-  }
-
-  private reword(err: unknown): unknown {
-    if (err instanceof TransportFailure) {
-      const cause = err.cause;
-      if (err.message.startsWith('Timeout:')) return new Error(TIMEOUT_ERROR);
+      if (err instanceof TimeoutError) throw new TimeoutError(TIMEOUT_MESSAGE, err.timeoutMs, { cause: err });
       // A caller's own cancellation is not a connection problem.
-      if (cause instanceof DOMException && cause.name === 'AbortError') return cause;
-      if (cause instanceof ServerUnreachableError) return cause;
-      return new ServerUnreachableError(unreachableMessage(this.baseURL), { cause });
+      if (err instanceof DOMException && err.name === 'AbortError') throw err;
+      if (err instanceof NetworkError) throw err;
+      throw new NetworkError(unreachableMessage(this.baseURL), { cause: err });
     }
-    return err;
   }
 
   private async attempt(url: string, build: () => RequestInit): Promise<unknown> {
-    try {
-      return await this.processResponse(await this.send(url, build()));
-    } catch (err) {
-      if (err instanceof Unauthorized) throw err;
-      throw this.reword(err);
-    }
+    return this.processResponse(await this.send(url, build()));
   }
 
   private async run(url: string, build: () => RequestInit, retryOnAuthError: boolean): Promise<unknown> {
@@ -139,16 +130,16 @@ export class HttpClient {
     const renewed = refreshEpoch !== epoch || (await refreshSession());
     if (!renewed) {
       await forcedLogout();
-      throw new Error(SESSION_EXPIRED_ERROR);
+      throw new SessionExpiredError();
     }
-    if (!retryOnAuthError) throw new Error(SESSION_RENEWED_ERROR);
+    if (!retryOnAuthError) throw new SessionRenewedError();
     // One more attempt only. A 401 right after a renewal means the session is gone for good.
     try {
       return await this.attempt(url, build);
     } catch (err) {
       if (!(err instanceof Unauthorized)) throw err;
       await forcedLogout();
-      throw new Error(SESSION_EXPIRED_ERROR);
+      throw new SessionExpiredError({ cause: err });
     }
   }
 
@@ -163,7 +154,7 @@ export class HttpClient {
 
   /** Reads an answer; a 401 is left to the caller's refresh (`run`). */
   async processResponse(response: Response): Promise<unknown> {
-    if (response.status === 401) throw new Unauthorized('401');
+    if (response.status === 401) throw new Unauthorized('401', 401, response.statusText);
     if (!response.ok) {
       let message = `Erro ${response.status}: ${response.statusText}`;
       try {
@@ -187,7 +178,7 @@ export class HttpClient {
       } catch (err) {
         console.error('Erro ao processar resposta de erro:', err);
       }
-      throw new Error(message);
+      throw new HttpError(message, response.status, response.statusText);
     }
     if (response.status === 204) return null;
     const text = await response.text();
@@ -242,7 +233,7 @@ export class HttpClient {
       { ...init, method: 'GET', headers: { ...this.getAuthHeaders(), ...(headers ?? {}) } },
       this.timeout,
     );
-    if (!response.ok) throw new Error(`Erro ${response.status}: ${response.statusText}`);
+    if (!response.ok) throw new HttpError(`Erro ${response.status}: ${response.statusText}`, response.status, response.statusText);
     const blob = await response.blob();
     const href = URL.createObjectURL(blob);
     const link = document.createElement('a');

@@ -1,17 +1,17 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { resetPermissionSyncState, runPermissionSync } from './permissionSync';
-import { useAuthStore } from './authStore';
-import { AUTH_USER_KEY } from './authService';
+import { AUTH_STORAGE_KEY, useAuthStore } from './authStore';
 import { queryClient } from './queryClient';
 import { registerCacheClearer } from './cacheRegistry';
-import { useNotificationStore } from '../frame/notificationStore';
+import { useNotificationStore } from './notificationStore';
 import { stubFetch } from '../test/http';
 
 const row = (desPagina: string, flgAcesso: string) => ({ desModulo: 'Access Control', codPagina: 7, nome: 'Dashboard', desPagina, flgAcesso });
 const user = { idUsuario: 3, nome: 'Ana', lstModulos: [] };
 
+const savedUser = () => JSON.parse(localStorage.getItem(AUTH_STORAGE_KEY)!).state.user;
+
 function signIn() {
-  localStorage.setItem(AUTH_USER_KEY, JSON.stringify(user));
   useAuthStore.getState().setUser(user);
 }
 
@@ -35,7 +35,7 @@ describe('permission sync', () => {
     expect(url.searchParams.get('IdUsuario')).toBe('3');
     expect(url.searchParams.get('itemsPerPage')).toBe('500');
     expect(useAuthStore.getState().allowedPages.has('accesscontrol::dashboard')).toBe(true);
-    expect(JSON.parse(localStorage.getItem(AUTH_USER_KEY)!).lstModulos[0].lstPaginas[0]).toMatchObject({ codModulo: 0, controllerPagina: 'Dashboard' });
+    expect(savedUser().lstModulos[0].lstPaginas[0]).toMatchObject({ codModulo: 0, controllerPagina: 'Dashboard' });
   });
 
   it('throttles unforced runs to one per 30 s; a forced run ignores the throttle', async () => {
@@ -65,7 +65,7 @@ describe('permission sync', () => {
     stubFetch(() => ({ status: 200, body: { data: [] } }));
     const setItem = vi.spyOn(Storage.prototype, 'setItem');
     await runPermissionSync(true);
-    expect(setItem.mock.calls.filter(([k]) => k === AUTH_USER_KEY)).toHaveLength(0);
+    expect(setItem.mock.calls.filter(([k]) => k === AUTH_STORAGE_KEY)).toHaveLength(0);
     setItem.mockRestore();
   });
 
@@ -87,7 +87,7 @@ describe('permission sync', () => {
     release();
     await run;
     expect(useAuthStore.getState().allowedPages.size).toBe(0);
-    expect(JSON.parse(localStorage.getItem(AUTH_USER_KEY) ?? '{"lstModulos":[]}').lstModulos).toEqual([]);
+    expect(savedUser()?.lstModulos ?? []).toEqual([]);
   });
 });
 
@@ -107,7 +107,7 @@ describe('logout', () => {
     expect(sessionStorage.getItem('cliente_cache_12')).toBeNull();
     expect(sessionStorage.getItem('other')).toBe('1');
     expect(clear).toHaveBeenCalledTimes(1);
-    expect(localStorage.getItem(AUTH_USER_KEY)).toBeNull();
+    expect(savedUser()).toBeNull();
     expect(useAuthStore.getState()).toMatchObject({ user: null, isAuthenticated: false, isLoading: false });
   });
 });

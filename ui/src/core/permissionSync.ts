@@ -23,16 +23,13 @@ export async function runPermissionSync(force = false): Promise<void> {
   const generation = getSessionGeneration();
   inProgress = true;
   try {
-    const modules = await authService.fetchUpdatedModules();
+    const modules = await authService.fetchUpdatedModules(start.user.idUsuario);
     // The user logged out or another one logged in meanwhile: this answer is not theirs.
     if (generation !== getSessionGeneration() || !useAuthStore.getState().isAuthenticated) return;
     if (modules) {
-      const { user, setUser, rebuildPermissions } = useAuthStore.getState();
-      if (user && JSON.stringify(user.lstModulos ?? []) !== JSON.stringify(modules)) {
-        authService.updateUserModules(modules);
-        setUser({ ...user, lstModulos: modules });
-        rebuildPermissions(modules);
-      }
+      const { user, setUser } = useAuthStore.getState();
+      // setUser rebuilds the permission sets and the store saves the record.
+      if (user && JSON.stringify(user.lstModulos ?? []) !== JSON.stringify(modules)) setUser({ ...user, lstModulos: modules });
     }
     lastRun = Date.now();
   } catch (err) {

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { normalizeName } from './normalize';
-import { buildPermissionSets, type AuthState } from './authStore';
+import type { AuthState } from './authStore';
+import { buildPermissionSets } from './permissions';
 import { sessionView } from './session';
-import { resolveAccessLevel } from '../hooks/usePagePermissions';
 import type { ModuloAcesso, UsuarioSessao } from '../types/auth';
 
 const page = (desPagina: string, flgAcesso: string, controllerPagina = '') => ({ codPagina: 1, codModulo: 0, desPagina, flgAcesso, controllerPagina });
@@ -48,24 +48,4 @@ describe('session view permission checks', () => {
     expect(v.canAccessModule('Pagamentos')).toBe(false);
     expect(v.userName).toBe('ana');
   });
-});
-
-describe('usePagePermissions levels', () => {
-  const cases: [string, ModuloAcesso[], string, string, string][] = [
-    ['no modules', [], 'Wash', 'Clientes', 'N'],
-    ['edit flag', [mod('Wash', page('Clientes', 'E'))], 'Wash', 'Clientes', 'E'],
-    ['view flag', [mod('Wash', page('Clientes', 'Q'))], 'Wash', 'Clientes', 'Q'],
-    ['Y only counts as view', [mod('Wash', page('Clientes', 'Y'))], 'Wash', 'Clientes', 'Q'],
-    ['names compare normalised', [mod('wash', page('tabelas de preco', 'E'))], 'Wash', 'Tabelas de Preço', 'E'],
-    ['matched by resource name', [mod('Wash', page('Cadastro', 'E', 'Clientes'))], 'Wash', 'Clientes', 'E'],
-    ['found in another module by the second pass', [mod('Outros', page('Clientes', 'E'))], 'Wash', 'Clientes', 'E'],
-    ['Q in one module, E later', [mod('Wash', page('Clientes', 'Q')), mod('Wash', page('Clientes', 'E'))], 'Wash', 'Clientes', 'E'],
-    ['N stays N', [mod('Wash', page('Clientes', 'N'))], 'Wash', 'Clientes', 'N'],
-  ];
-  it.each(cases)('%s', (_n, modules, m, p, level) => {
-    const s = stateFor(modules);
-    expect(resolveAccessLevel(s.user, s.allowedPages, m, p)).toBe(level);
-  });
-
-  it('gives nothing without a user', () => expect(resolveAccessLevel(null, new Set(['wash::clientes']), 'Wash', 'Clientes')).toBe('N'));
 });

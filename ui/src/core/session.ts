@@ -1,5 +1,6 @@
 import { useAuthStore, type AuthState } from './authStore';
-import { GRANT_FLAGS, normalizeName, pageKey } from './normalize';
+import { GRANT_FLAGS, normalizeName } from './normalize';
+import { accessLevel } from './permissions';
 import type { ModuloAcesso } from '../types/auth';
 
 export interface SessionView extends AuthState {
@@ -29,7 +30,7 @@ export function sessionView(state: AuthState): SessionView {
         const m = normalizeName(module);
         return modules.some((mod) => normalizeName(mod.desModulo) === m);
       }
-      return state.allowedPages.has(pageKey(module, page));
+      return accessLevel(user, state.allowedPages, module, page) !== 'N';
     },
     hasControllerAccess: (name) => !!name && state.allowedControllers.has(normalizeName(name)),
     canAccessModule: (name) => {

@@ -1,6 +1,6 @@
 import { useRef, useState } from 'react';
 import { Bell, Menu } from 'lucide-react';
-import { useNotifications } from './notificationStore';
+import { useNotifications } from '../core/notificationStore';
 import { NotificationPanel } from './NotificationPanel';
 
 export function Header({ title, collapsed, onOpenMenu }: { title: string; collapsed: boolean; onOpenMenu: () => void }) {

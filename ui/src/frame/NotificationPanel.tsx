@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { AlertCircle, CheckCheck, CheckCircle2, Info, Trash2, X } from 'lucide-react';
-import { relativeTime, useNotifications, type NotificationType } from './notificationStore';
+import { relativeTime, useNotifications, type NotificationType } from '../core/notificationStore';
 
 const STYLE: Record<NotificationType, { icon: typeof Info; color: string; border: string }> = {
   success: { icon: CheckCircle2, color: 'text-green-600 dark:text-green-400 bg-green-500/10', border: 'border-l-green-500' },

@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import { ChevronLeft, ChevronRight, LogOut, Settings } from 'lucide-react';
 import { APP_ICON, PRODUCT_NAME } from '../core/brand';
 import { useSession } from '../core/session';
-import { ThemeToggle } from './ThemeToggle';
+import { ThemeToggle } from '../core/ThemeToggle';
 import { pageIcon, type VisibleSection } from './menu';
 
 export const PLACEHOLDER_EMAIL = 'usuario@tidewell.app';

@@ -1,6 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { resolveNavigationShortcut } from './shortcuts';
 import { visibleLabels, visibleMenu } from './menu';
+import { sessionView } from '../core/session';
+import { buildPermissionSets } from '../core/permissions';
+import type { AuthState } from '../core/authStore';
 
 const labels = ['Início', 'Clientes', 'Pedidos', 'Produtos'];
 const key = (k: string, mods: { ctrl?: boolean; shift?: boolean; meta?: boolean } = { ctrl: true }) => ({
@@ -33,5 +36,15 @@ describe('visible menu', () => {
     const sections = visibleMenu((m, p) => granted.has(`${m}::${p}`));
     expect(sections.map((s) => s.title)).toEqual(['Access Control', 'Wash']);
     expect(visibleLabels(sections)).toEqual(['Início', 'Pedidos']);
+  });
+
+  it('shows what the screens would open: the session view decides with the same access level', () => {
+    // "Clientes" granted through its resource name, "Pedidos" found in another module, "Produtos" refused.
+    const lstModulos = [
+      { codModulo: 0, desModulo: 'Wash', lstPaginas: [{ codPagina: 5, codModulo: 0, desPagina: 'Cadastro', controllerPagina: 'Clientes', flgAcesso: 'E' }] },
+      { codModulo: 0, desModulo: 'Outros', lstPaginas: [{ codPagina: 7, codModulo: 0, desPagina: 'Pedidos', flgAcesso: 'Q' }, { codPagina: 8, codModulo: 0, desPagina: 'Produtos', flgAcesso: 'N' }] },
+    ];
+    const state = { user: { idUsuario: 1, lstModulos }, isAuthenticated: true, ...buildPermissionSets(lstModulos) } as AuthState;
+    expect(visibleLabels(visibleMenu(sessionView(state).hasPermission))).toEqual(['Início', 'Clientes', 'Pedidos']);
   });
 });

@@ -2,7 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, configure, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { buildPermissionSets, useAuthStore } from '../../../core/authStore';
+import { useAuthStore } from '../../../core/authStore';
+import { buildPermissionSets } from '../../../core/permissions';
 import type { ModuloAcesso } from '../../../types/auth';
 import type { Pedido } from '../model/pedido';
 

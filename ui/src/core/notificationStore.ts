@@ -1,6 +1,6 @@
 import { create } from 'zustand';
 import { createJSONStorage, devtools, persist } from 'zustand/middleware';
-import { randomId } from '../core/ids';
+import { randomId } from './ids';
 
 export type NotificationType = 'success' | 'error' | 'info';
 
