@@ -12,3 +12,5 @@ BENCH_UI_DIST="$PWD/bench/out/ui-dist" node bench/ui/bench.mjs
 node bench/ui/panel.mjs
 # Catalogue screens against the real server (TIDEWELL_BIN_DIR picks the binary, default build/bin).
 node bench/ui/catalog.mjs
+# Orders list with 100,000 orders (BENCH_ORDERS) against the real server: page, sort, search.
+node bench/ui/orders.mjs
