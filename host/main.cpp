@@ -12,7 +12,7 @@
 int main(int argc, char** argv) {
   using namespace tidewell;
   const assets::Table& table = tidewell_embedded_assets();
-  const platform::WindowSpec win{
+  const platform::WindowSettings win{
       .app_id = config::kIdentifier,
       .label = config::kWindowLabel,
       .title = config::kWindowTitle,

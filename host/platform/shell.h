@@ -12,7 +12,7 @@
 
 namespace tidewell::platform {
 
-struct WindowSpec {
+struct WindowSettings {
   const char* app_id;
   const char* label;
   const char* title;
@@ -34,6 +34,6 @@ struct HostServices {
 
 // Opens the one window and runs the event loop until it closes. Returns the process exit code;
 // failure to create the web view ends the process with a fatal error instead.
-int run(int argc, char** argv, const WindowSpec& win, const HostServices& services);
+int run(int argc, char** argv, const WindowSettings& win, const HostServices& services);
 
 }  // namespace tidewell::platform

@@ -15,7 +15,7 @@ namespace tidewell::platform {
 namespace {
 
 struct Host {
-  const WindowSpec* win;
+  const WindowSettings* win;
   const HostServices* services;
   GtkApplication* app = nullptr;
   GtkWidget* window = nullptr;
@@ -335,7 +335,7 @@ void on_activate(GtkApplication* app, gpointer data) {
 
 }  // namespace
 
-int run(int argc, char** argv, const WindowSpec& win, const HostServices& services) {
+int run(int argc, char** argv, const WindowSettings& win, const HostServices& services) {
   Host host{&win, &services};
   g_set_prgname(win.app_id);
   g_set_application_name("Tidewell");
