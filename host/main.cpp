@@ -3,7 +3,6 @@
 #include "asset_table.h"
 #include "bridge.h"
 #include "download_name.h"
-#include "rendering.h"
 #include "platform/shell.h"
 #include "serving.h"
 #include "url_policy.h"
@@ -24,7 +23,6 @@ int main(int argc, char** argv) {
       .icon_size = kWindowIconSize,
       .scheme = config::kScheme,
       .entry_url = config::kEntryUrl,
-      .cpu_rendering = !has_gpu_render_node("/dev/dri"),
   };
   const platform::HostServices services{
       .serve = [&table](std::string_view path) { return serve(table, path); },

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../shell.h"
+#include "rendering.h"
 
 namespace tidewell::platform {
 namespace {
@@ -305,8 +306,7 @@ void on_activate(GtkApplication* app, gpointer data) {
   webkit_settings_set_enable_fullscreen(settings, TRUE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-  if (h->win->cpu_rendering)
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  gtk::configure_rendering(settings);
 
   g_signal_connect(h->view, "decide-policy", G_CALLBACK(on_decide_policy), h);
   g_signal_connect(h->view, "create", G_CALLBACK(on_create), h);
