@@ -166,6 +166,8 @@ checks = [
     ("P/index.html fallback", r.get("nested") is True),
     ("entry page fallback", r.get("fallbackEntry") is True),
     ("style sheet MIME", (r.get("cssType") or "").startswith("text/css")),
+    ("missing script is 404", r.get("missingScript") == 404),
+    ("missing style sheet is 404", r.get("missingStyle") == 404),
     ("local storage survives restarts", r.get("runs") == n),
     ("cookie set across origins", bool(r.get("cookieAfter"))),
 ]

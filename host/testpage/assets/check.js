@@ -24,6 +24,8 @@ async function check() {
   results.fallbackEntry = (await deep.text()).includes('Tidewell host check');
   const css = await fetch('/assets/check.css');
   results.cssType = css.headers.get('content-type');
+  results.missingScript = (await fetch('/assets/missing-12345678.js')).status;
+  results.missingStyle = (await fetch('/assets/missing-12345678.css')).status;
 
   const runs = Number(localStorage.getItem('host-check-runs') || 0) + 1;
   localStorage.setItem('host-check-runs', String(runs));
