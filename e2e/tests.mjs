@@ -124,6 +124,63 @@ await test('the form painted before the script runs takes typing and an early En
   }
 });
 
+await test('text typed into the painted form, before and while the script takes over, ends up in the live form', async () => {
+  const ctx = await launchContext();
+  const p = ctx.pages()[0] ?? (await ctx.newPage());
+  p.setDefaultTimeout(10000);
+  let release = () => {};
+  let held;
+  await p.route(/\/assets\/index-[^/]+\.js$/, async (route) => {
+    await held;
+    await route.continue();
+  });
+  const painted = async () => {
+    held = new Promise((r) => (release = r));
+    await p.goto(ui, { waitUntil: 'commit' });
+    await p.locator('[data-prerendered] #codigoEmpresa:focus').waitFor();
+  };
+  const fields = () =>
+    p.evaluate(() => {
+      const el = (id) => document.getElementById(id);
+      return {
+        company: el('codigoEmpresa').value,
+        user: el('username').value,
+        password: el('password').value,
+        focus: document.activeElement?.id,
+        prerendered: !!document.querySelector('[data-prerendered]'),
+      };
+    });
+  try {
+    // Typed before the script: values, the focused field and its caret are taken over.
+    await painted();
+    await p.keyboard.type('demo');
+    await p.keyboard.press('Tab');
+    await p.keyboard.type('admn');
+    await p.keyboard.press('ArrowLeft');
+    assert.equal(await p.locator('[data-prerendered]').count(), 1, 'the script ran before it was released');
+    release();
+    await p.locator('#username:not([data-prerendered] *):focus').waitFor();
+    await p.keyboard.type('i');
+    assert.deepEqual(await fields(), { company: 'DEMO', user: 'admin', password: '', focus: 'username', prerendered: false });
+
+    // Typed on while the script loads, runs and replaces the form: not one key is lost or lands
+    // in another field.
+    await painted();
+    await p.keyboard.type('demo');
+    await p.keyboard.press('Tab');
+    await p.keyboard.type('admin');
+    await p.keyboard.press('Tab');
+    release();
+    for (const key of 'segredo-longo-123') await p.keyboard.type(key, { delay: 5 });
+    await p.locator('#password:not([data-prerendered] *)').waitFor();
+    await p.keyboard.type('!');
+    assert.deepEqual(await fields(), { company: 'DEMO', user: 'admin', password: 'segredo-longo-123!', focus: 'password', prerendered: false });
+  } finally {
+    release();
+    await ctx.close();
+  }
+});
+
 await test('Ctrl+1..9 and Ctrl+Tab navigate', async () => {
   const labels = await page.locator('nav[aria-label="Menu principal"] li button').allTextContents();
   const names = labels.map((l) => l.replace(/Ctrl \d$/, '').trim());

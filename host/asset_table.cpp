@@ -14,8 +14,23 @@ const Entry* Table::find(std::string_view path) const noexcept {
   return e.path == path ? &e : nullptr;
 }
 
+namespace {
+
+// A request for a file (its last segment has an extension: a script, a style sheet, an image)
+// rather than a page of the app. "/.hidden" has no extension.
+bool names_a_file(std::string_view path) {
+  const std::string_view last = path.substr(path.rfind('/') + 1);
+  const auto dot = last.rfind('.');
+  return dot != std::string_view::npos && dot > 0;
+}
+
+}  // namespace
+
 const Entry* resolve(const Table& table, std::string_view path) {
   if (const Entry* e = table.find(path)) return e;
+  // A missing file stays missing: answering a script or a style sheet with the entry page would
+  // hand the page HTML under the wrong type instead of a plain load error.
+  if (names_a_file(path)) return nullptr;
   std::string p(path);
   if (const Entry* e = table.find(p + ".html")) return e;
   if (!p.empty() && p.back() == '/') p.pop_back();

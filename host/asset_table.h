@@ -32,7 +32,8 @@ class Table {
   std::span<const std::uint32_t> displacement_;
 };
 
-// P, then P.html, then P/index.html, then the entry page; nullptr when none exists.
+// P, then P.html, then P/index.html, then the entry page; nullptr when none exists. A path whose
+// last segment has an extension ("/assets/x.js") names a file: only P itself, never a fallback.
 const Entry* resolve(const Table& table, std::string_view path);
 
 // The decompressed bytes, or nothing when the stream is damaged or has the wrong length.

@@ -3,16 +3,37 @@
 #include "asset_table.h"
 #include "bridge.h"
 #include "download_name.h"
-#include "rendering.h"
 #include "platform/shell.h"
 #include "serving.h"
 #include "url_policy.h"
 #include "window_icon.h"
 
+#include <string>
+#include <string_view>
+
+#ifdef TIDEWELL_HOSTTEST
+#include <cstdlib>
+
+// The host test build only: the window test starts its report server on a port of its choosing
+// and hands it to the test page in the query (digits only, anything else is ignored).
+static std::string hosttest_entry_url() {
+  std::string url = tidewell::config::kEntryUrl;
+  const char* port = std::getenv("TIDEWELL_CHECK_PORT");
+  if (port && *port && std::string_view(port).find_first_not_of("0123456789") == std::string_view::npos)
+    url += std::string("?report=") + port;
+  return url;
+}
+#endif
+
 int main(int argc, char** argv) {
   using namespace tidewell;
   const assets::Table& table = tidewell_embedded_assets();
-  const platform::WindowSpec win{
+#ifdef TIDEWELL_HOSTTEST
+  const std::string entry_url = hosttest_entry_url();
+#else
+  const std::string entry_url = config::kEntryUrl;
+#endif
+  const platform::WindowSettings win{
       .app_id = config::kIdentifier,
       .label = config::kWindowLabel,
       .title = config::kWindowTitle,
@@ -23,8 +44,7 @@ int main(int argc, char** argv) {
       .icon_rgba = kWindowIcon,
       .icon_size = kWindowIconSize,
       .scheme = config::kScheme,
-      .entry_url = config::kEntryUrl,
-      .cpu_rendering = !has_gpu_render_node("/dev/dri"),
+      .entry_url = entry_url.c_str(),
   };
   const platform::HostServices services{
       .serve = [&table](std::string_view path) { return serve(table, path); },

@@ -7,7 +7,7 @@
 namespace tidewell {
 
 struct Response {
-  int status;  // 200, 404, or 500 for a damaged entry
+  int status;  // 200, 404 (also for a missing file with an extension), or 500 for a damaged entry
   std::string mime;
   std::string body;
 };

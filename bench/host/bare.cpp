@@ -1,7 +1,10 @@
-// Baseline for the host benchmark: the least a WebKitGTK window can do, one static page.
+// Baseline for the host benchmark: the least a WebKitGTK window can do, one static page, painted
+// the way the host paints on this machine (the host's own rendering choice, GPU or CPU).
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#include "platform/gtk/rendering.h"
 
 static const char* kPage =
     "<!doctype html><html><head><meta charset='utf-8'><title>bare</title><style>"
@@ -15,6 +18,7 @@ int main(int argc, char** argv) {
   gtk_window_set_title(GTK_WINDOW(window), "bare-webkit");
   gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
   GtkWidget* view = webkit_web_view_new();
+  tidewell::platform::gtk::configure_rendering(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)));
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), kPage, "about:blank");

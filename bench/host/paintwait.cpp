@@ -5,7 +5,8 @@
 //                   until <settle-ms> after the first paint (statm: cheap, does not stall them)
 //   peak_pss_kib:   the same for PSS (shared pages split), sampled only after the first paint
 //                   because reading smaps takes each process's memory-map lock
-// then ends the program with SIGTERM. Output: "first_paint_ms=<n> peak_pss_kib=<n> peak_rss_kib=<n>".
+// then ends the program with SIGTERM; no paint within the bench step's time-out is an error.
+// Output: "first_paint_ms=<n> peak_pss_kib=<n> peak_rss_kib=<n>".
 // The paint check reads three thin strips of the window, not all of it, to stay out of the way.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -128,6 +129,10 @@ int main(int argc, char** argv) {
   }
   const std::string title = argv[1];
   const int settle_ms = std::atoi(argv[2]);
+  // No paint by then ends the run with an error: the bench step's time-out (BENCH_STEP_TIMEOUT
+  // seconds) less a little, so that this message comes before the step is killed; else 60 s.
+  const char* step = std::getenv("BENCH_STEP_TIMEOUT");
+  const long limit_ms = step && std::atol(step) > 10 ? std::atol(step) * 1000 - 5000 : 60000;
   Display* d = XOpenDisplay(nullptr);
   if (!d) return 2;
   // windows come and go while we walk the tree; a vanished one is simply skipped
@@ -144,7 +149,7 @@ int main(int argc, char** argv) {
   while (true) {
     const auto now = Clock::now();
     const long ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - t0).count();
-    if (ms > 60000) break;
+    if (ms > limit_ms) break;
     if (now >= next_sample) {
       long rss = 0, pss = 0;
       for (int p : tree(child)) {
@@ -163,7 +168,7 @@ int main(int argc, char** argv) {
     }
     int status;
     if (waitpid(child, &status, WNOHANG) == child) {
-      std::fprintf(stderr, "paintwait: program exited early (status %d)\n", status);
+      std::fprintf(stderr, "paintwait: %s exited early (status %d)\n", argv[4], status);
       return 1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -173,7 +178,7 @@ int main(int argc, char** argv) {
   waitpid(child, &status, 0);
   XCloseDisplay(d);
   if (first_paint < 0) {
-    std::fprintf(stderr, "paintwait: no paint within 60 s\n");
+    std::fprintf(stderr, "paintwait: %s: no paint within %ld s\n", argv[4], limit_ms / 1000);
     return 1;
   }
   std::printf("first_paint_ms=%ld peak_pss_kib=%ld peak_rss_kib=%ld\n", first_paint, peak_pss, peak_rss);

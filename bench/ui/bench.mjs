@@ -33,6 +33,7 @@ const launch = () =>
   chromium.launch({
     executablePath: '/usr/bin/chromium',
     headless: true,
+    timeout: 60000,
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
 let browser;
@@ -52,7 +53,7 @@ async function timeToInput(path, live = false) {
     };
     requestAnimationFrame(check);
   }, live);
-  await page.goto(url + path, { waitUntil: 'commit' });
+  await page.goto(url + path, { waitUntil: 'commit', timeout: 20000 });
   const handle = await page.waitForFunction(() => window.__formReady, null, { timeout: 20000 });
   const ms = await handle.jsonValue();
   await context.close();
@@ -88,5 +89,6 @@ const ml = median(login);
 console.log(`entry chunk ${entry}: ${kb(entryBytes.length)} KiB raw, ${kb(entryBr)} KiB brotli-11 (goal <= 150 KiB: ${(entryBr / (150 * 1024)).toFixed(2)}x of budget); style sheet ${kb(cssBr)} KiB brotli`);
 console.log(`login form interactive: median ${ml.toFixed(1)} ms vs blank page ${mb.toFixed(1)} ms over ${RUNS} runs in ${SESSIONS} browser sessions -> ${(ml / mb).toFixed(2)}x (goal <= 1.5x)`);
 const mv = median(live);
-console.log(`login form driven by the script: median ${mv.toFixed(1)} ms -> ${(mv / mb).toFixed(2)}x of the blank page`);
+console.log(`login form driven by the script: median ${mv.toFixed(1)} ms -> ${(mv / mb).toFixed(2)}x of the blank page (goal <= 2x)`);
+console.log(`load average at the end: ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
 writeFileSync(join(ROOT, 'bench', 'out', 'ui.txt'), `entry_brotli_bytes ${entryBr}\nlogin_ms ${ml.toFixed(1)}\nlive_login_ms ${mv.toFixed(1)}\nblank_ms ${mb.toFixed(1)}\nratio ${(ml / mb).toFixed(3)}\nlive_ratio ${(mv / mb).toFixed(3)}\n`);

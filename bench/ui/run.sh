@@ -2,15 +2,18 @@
 # UI benchmarks: entry chunk size after Brotli and time to an interactive login form vs a blank page;
 # then the production panel with an order of 200 lines (needs tidewell-server: TIDEWELL_BIN_DIR).
 # Builds the UI afresh into bench/out/ui-dist, so the figures are those of the current source.
+# Every step has a time-out (BENCH_STEP_TIMEOUT seconds, default 900); an overrun fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 mkdir -p bench/out
-(cd ui && npx vite build --logLevel warn --outDir ../bench/out/ui-dist --emptyOutDir >/dev/null)
-[ -d e2e/node_modules/playwright-core ] || (cd e2e && npm ci --no-audit --no-fund >/dev/null)
-BENCH_UI_DIST="$PWD/bench/out/ui-dist" node bench/ui/bench.mjs
+limit=${BENCH_STEP_TIMEOUT:-900}
+bounded() { timeout -k 10 "$limit" "$@" || { s=$?; [ $s -eq 124 ] && echo "bench/ui: '$*' took over ${limit}s" >&2; exit $s; }; }
+(cd ui && bounded npx vite build --logLevel warn --outDir ../bench/out/ui-dist --emptyOutDir >/dev/null)
+[ -d e2e/node_modules/playwright-core ] || (cd e2e && bounded npm ci --no-audit --no-fund >/dev/null)
+BENCH_UI_DIST="$PWD/bench/out/ui-dist" bounded node bench/ui/bench.mjs
 # Production panel with an order of 200 lines, against a real tidewell-server (TIDEWELL_BIN_DIR).
-node bench/ui/panel.mjs
+bounded node bench/ui/panel.mjs
 # Catalogue screens against the real server (TIDEWELL_BIN_DIR picks the binary, default build/bin).
-node bench/ui/catalog.mjs
+bounded node bench/ui/catalog.mjs
 # Orders list with 100,000 orders (BENCH_ORDERS) against the real server: page, sort, search.
-node bench/ui/orders.mjs
+bounded node bench/ui/orders.mjs

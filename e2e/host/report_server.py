@@ -4,6 +4,7 @@ sets a session-style cookie and records what the page reports.
 
     report_server.py <port> <report-dir>
 
+Port 0 takes a free one; the port listened on is written to <report-dir>/port once it listens.
 Each POST /report is written to <report-dir>/report-<n>.json; every request is logged to
 <report-dir>/requests.log as "METHOD PATH origin=... cookie=yes|no".
 """
@@ -86,4 +87,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(404, {})
 
 
-http.server.ThreadingHTTPServer(("127.0.0.1", PORT), Handler).serve_forever()
+server = http.server.ThreadingHTTPServer(("127.0.0.1", PORT), Handler)
+with open(os.path.join(OUT, ".port.tmp"), "w") as f:
+    f.write(str(server.server_address[1]))
+os.rename(os.path.join(OUT, ".port.tmp"), os.path.join(OUT, "port"))
+server.serve_forever()

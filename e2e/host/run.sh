@@ -19,7 +19,6 @@ if [ -z "${TIDEWELL_E2E_HOST_INNER:-}" ]; then
 fi
 
 TITLE="Tidewell - Sistema de Gestão de Lavanderia"
-REPORT_PORT=47613
 rm -rf "$OUT" && mkdir -p "$OUT"
 TMP=$(mktemp -d)
 export HOME=$TMP/home XDG_DATA_HOME=$TMP/home/.local/share XDG_CACHE_HOME=$TMP/home/.cache \
@@ -105,9 +104,13 @@ step "closing releases the web processes"
 stop_host "$host"
 
 # ---------------------------------------------------------------------------------------------
-python3 "$HERE/report_server.py" "$REPORT_PORT" "$OUT" &
+# The report server takes a free port and names it; the host test build hands it to its page.
+python3 "$HERE/report_server.py" 0 "$OUT" &
 started+=("$!")
-for _ in $(seq 50); do (exec 3<>"/dev/tcp/127.0.0.1/$REPORT_PORT") 2>/dev/null && break; sleep 0.1; done
+for _ in $(seq 50); do [ -s "$OUT/port" ] && break; sleep 0.1; done
+[ -s "$OUT/port" ] || fail "the report server did not start"
+export TIDEWELL_CHECK_PORT
+TIDEWELL_CHECK_PORT=$(cat "$OUT/port")
 
 check_run() { # check_run <n>: runs the host test build, waits for its report, checks it
   local n=$1 report=$OUT/report-$1.json
@@ -166,6 +169,8 @@ checks = [
     ("P/index.html fallback", r.get("nested") is True),
     ("entry page fallback", r.get("fallbackEntry") is True),
     ("style sheet MIME", (r.get("cssType") or "").startswith("text/css")),
+    ("missing script is 404", r.get("missingScript") == 404),
+    ("missing style sheet is 404", r.get("missingStyle") == 404),
     ("local storage survives restarts", r.get("runs") == n),
     ("cookie set across origins", bool(r.get("cookieAfter"))),
 ]

@@ -12,7 +12,7 @@
 
 namespace tidewell::platform {
 
-struct WindowSpec {
+struct WindowSettings {
   const char* app_id;
   const char* label;
   const char* title;
@@ -22,7 +22,6 @@ struct WindowSpec {
   int icon_size;
   const char* scheme;     // custom scheme the page is served on
   const char* entry_url;  // first page loaded
-  bool cpu_rendering;     // no GPU: paint the page on the CPU, without accelerated compositing
 };
 
 struct HostServices {
@@ -33,7 +32,8 @@ struct HostServices {
 };
 
 // Opens the one window and runs the event loop until it closes. Returns the process exit code;
-// failure to create the web view ends the process with a fatal error instead.
-int run(int argc, char** argv, const WindowSpec& win, const HostServices& services);
+// failure to create the web view ends the process with a fatal error instead. How the page is
+// painted (with the GPU or on the CPU) is the port's own decision, from what the machine offers.
+int run(int argc, char** argv, const WindowSettings& win, const HostServices& services);
 
 }  // namespace tidewell::platform

@@ -100,7 +100,7 @@ TEST(Assets, PerfectHashPlacesManyKeysWithoutCollision) {
   EXPECT_EQ(table.find("/assets/module500-abcdefgh.js"), nullptr);
 }
 
-TEST(Serving, FallsBackInOrderAndAnswersNotFoundWithoutEntryPage) {
+TEST(Serving, PagesFallBackInOrderMissingFilesAreNotFound) {
   Fixture site(Files{{"/index.html", "entry"},
                 {"/about.html", "about"},
                 {"/reports/index.html", "reports"},
@@ -124,7 +124,18 @@ TEST(Serving, FallsBackInOrderAndAnswersNotFoundWithoutEntryPage) {
       {"/", 200, "entry", "text/html; charset=utf-8"},               // entry page
       {"", 200, "entry", "text/html; charset=utf-8"},
       {"/no/such/page", 200, "entry", "text/html; charset=utf-8"},
-      {"/assets/missing.js", 200, "entry", "text/html; charset=utf-8"},
+      {"/pedidos/12/", 200, "entry", "text/html; charset=utf-8"},
+      {"/v1.2/page", 200, "entry", "text/html; charset=utf-8"},      // a dot in a folder only
+      {"/.hidden", 200, "entry", "text/html; charset=utf-8"},        // no extension
+      // a missing file is not answered with a page: scripts, styles, images, even P.html
+      {"/assets/missing.js", 404, "not found", "text/plain; charset=utf-8"},
+      {"/assets/missing-12345678.css", 404, "not found", "text/plain; charset=utf-8"},
+      {"/assets/app-12345678.js?v=2", 200, "js", "text/javascript; charset=utf-8"},
+      {"/assets/app-00000000.js?v=2", 404, "not found", "text/plain; charset=utf-8"},
+      {"/logo.svg", 404, "not found", "text/plain; charset=utf-8"},
+      {"/reports/index.htm", 404, "not found", "text/plain; charset=utf-8"},
+      {"/missing.html", 404, "not found", "text/plain; charset=utf-8"},
+      {"/assets%2Fmissing.js", 404, "not found", "text/plain; charset=utf-8"},
       {"/about?tab=2#top", 200, "about", "text/html; charset=utf-8"},
       {"/assets/app%2D12345678.js", 200, "js", "text/javascript; charset=utf-8"},
   };

@@ -10,12 +10,13 @@
 #include <string>
 
 #include "../shell.h"
+#include "rendering.h"
 
 namespace tidewell::platform {
 namespace {
 
 struct Host {
-  const WindowSpec* win;
+  const WindowSettings* win;
   const HostServices* services;
   GtkApplication* app = nullptr;
   GtkWidget* window = nullptr;
@@ -305,8 +306,7 @@ void on_activate(GtkApplication* app, gpointer data) {
   webkit_settings_set_enable_fullscreen(settings, TRUE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-  if (h->win->cpu_rendering)
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  gtk::configure_rendering(settings);
 
   g_signal_connect(h->view, "decide-policy", G_CALLBACK(on_decide_policy), h);
   g_signal_connect(h->view, "create", G_CALLBACK(on_create), h);
@@ -335,7 +335,7 @@ void on_activate(GtkApplication* app, gpointer data) {
 
 }  // namespace
 
-int run(int argc, char** argv, const WindowSpec& win, const HostServices& services) {
+int run(int argc, char** argv, const WindowSettings& win, const HostServices& services) {
   Host host{&win, &services};
   g_set_prgname(win.app_id);
   g_set_application_name("Tidewell");

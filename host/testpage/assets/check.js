@@ -1,5 +1,7 @@
-// Exercises what the product page relies on, then reports to the test's server on loopback.
-const SERVER = 'http://127.0.0.1:47613';
+// Exercises what the product page relies on, then reports to the test's server on loopback, on
+// the port the test chose and the host put in the query (?report=PORT).
+const PORT = new URLSearchParams(location.search).get('report');
+const SERVER = /^\d{1,5}$/.test(PORT || '') ? `http://127.0.0.1:${PORT}` : null;
 const results = {};
 
 async function failure(promise) {
@@ -12,6 +14,7 @@ async function failure(promise) {
 }
 
 async function check() {
+  if (!SERVER) throw new Error('no report port in the address (TIDEWELL_CHECK_PORT)');
   const invoke = window.__TIDEWELL__.invoke;
   results.greet = await invoke('greet', { name: 'Tidewell' });
   results.greetMissing = await failure(invoke('greet', {}));
@@ -24,6 +27,8 @@ async function check() {
   results.fallbackEntry = (await deep.text()).includes('Tidewell host check');
   const css = await fetch('/assets/check.css');
   results.cssType = css.headers.get('content-type');
+  results.missingScript = (await fetch('/assets/missing-12345678.js')).status;
+  results.missingStyle = (await fetch('/assets/missing-12345678.css')).status;
 
   const runs = Number(localStorage.getItem('host-check-runs') || 0) + 1;
   localStorage.setItem('host-check-runs', String(runs));
@@ -39,6 +44,7 @@ check()
   .catch((e) => { results.error = String(e && e.message ? e.message : e); })
   .finally(() => {
     document.getElementById('out').textContent = JSON.stringify(results, null, 2);
+    if (!SERVER) return;  // started by hand or by the benchmark: nobody to report to
     fetch(SERVER + '/report', {
       method: 'POST',
       credentials: 'include',

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
+import { useLayoutEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import { AlertCircle, BarChart3, ClipboardList, Eye, EyeOff, LoaderCircle } from 'lucide-react';
 import { useAuthStore } from './authStore';
 import { APP_ICON, PRODUCT_NAME } from './brand';
@@ -85,7 +85,9 @@ export function LoginScreen() {
   const [errors, setErrors] = useState<FieldErrors>({});
   const [showPassword, setShowPassword] = useState(false);
 
-  useEffect(() => {
+  // In the commit that replaces the static form, before the browser handles the next key: a key
+  // typed during the take-over must land in the field it was typed in, not in the autofocused one.
+  useLayoutEffect(() => {
     if (!handoff || handoff.applied) return;
     handoff.applied = true;
     if (handoff.focus) {

@@ -1,9 +1,9 @@
-#include "rendering.h"
+#include "gpu.h"
 
 #include <filesystem>
 #include <system_error>
 
-namespace tidewell {
+namespace tidewell::platform::gtk {
 
 bool has_gpu_render_node(const std::string& dri_dir) {
   std::error_code ec;
@@ -12,4 +12,4 @@ bool has_gpu_render_node(const std::string& dri_dir) {
   return false;
 }
 
-}  // namespace tidewell
+}  // namespace tidewell::platform::gtk
