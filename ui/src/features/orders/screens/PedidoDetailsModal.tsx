@@ -491,14 +491,13 @@ function Conteudo({ rol, onClose, readOnly, onStatusUpdated, notify }: Omit<Pedi
         onClose={onClose}
         busy={salvando}
         size="xl"
-        // One height for every tab, so the tab row stays put while switching.
-        bodyClassName="h-[min(640px,calc(100vh-12rem))]"
         title={titulo}
         description={descricao}
         footer={rodape || undefined}
         testId="pedido-detalhes"
       >
-        {corpo}
+        {/* One height for every tab and the loading state, so the tab row stays put. */}
+        <div className="min-h-[min(600px,calc(100vh-14rem))]">{corpo}</div>
       </Dialog>
       {pedido && (
         <CobrancaDialogo
