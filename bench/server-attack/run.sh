@@ -2,7 +2,8 @@
 # tidewell-server under attack, beside itself undisturbed in the same run:
 #   - a logged-in client's list latency (wrk, 1 connection) alone, then while 10 and 64 clients
 #     send wrong logins as fast as they can, from one address and from addresses that never
-#     repeat (X-Forwarded-For behind --trust-proxy); goal: p99 within 2x of alone;
+#     repeat (X-Forwarded-For behind --trust-proxy); goal: p99 within 2x of alone; beside them
+#     the same numbers of clients on GET /api/health, the control for plain CPU sharing;
 #   - server RSS with 1,000 idle connections beside none.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -59,7 +60,11 @@ p99_ms() {
 # list latency with N attackers (0 = alone); prints "p99_ms list_req/s attack_req/s"
 measure() {
   local n=$1 spread=$2 apid="" out
-  if [ "$n" -gt 0 ]; then
+  if [ "$n" -gt 0 ] && [ "$spread" = health ]; then
+    wrk -t2 -c"$n" -d"$((DURATION + 2))s" "$BASE/api/health" >"$T/attack.out" 2>&1 &
+    apid=$!
+    sleep 1
+  elif [ "$n" -gt 0 ]; then
     SPREAD=$spread wrk -t2 -c"$n" -d"$((DURATION + 2))s" -s "$T/attack.lua" "$BASE" >"$T/attack.out" 2>&1 &
     apid=$!
     sleep 1
@@ -83,6 +88,14 @@ for caso in "10:0:10 attackers, one address" "64:0:64 attackers, one address" \
   printf '%-34s %10s %12s %14s %10s\n' "$label" "$p99" "$rps" "$arps" "$ratio"
 done
 echo "(goal: p99_ratio 2.0x or less; logins_req/s counts refusals too: 429/503 answers cost no hash)"
+# The control: the same number of clients on the cheapest route there is. What the list loses
+# here comes from sharing the machine's cores with the flood and its client, not from logins.
+for caso in "10:health:10 clients on /api/health" "64:health:64 clients on /api/health"; do
+  IFS=: read -r n spread label <<<"$caso"
+  read -r p99 rps arps <<<"$(measure "$n" "$spread")"
+  ratio=$(awk -v a="$p99" -v b="$base_p99" 'BEGIN{printf "%.1fx", (b>0)?a/b:0}')
+  printf '%-34s %10s %12s %14s %10s\n' "$label" "$p99" "$rps" "$arps" "$ratio"
+done
 
 # RSS with 1,000 idle connections.
 rss() { awk '/^VmRSS:/{print $2}' "/proc/$SERVER/status"; }
