@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # UI benchmarks: entry chunk size after Brotli and time to an interactive login form vs a blank page;
-# then the production panel with an order of 200 lines (needs tidewell-server: TIDEWELL_BIN_DIR).
+# then the production panel with an order of 200 lines, the catalogue screens and the order intake
+# (these need tidewell-server: TIDEWELL_BIN_DIR).
 # Builds the UI afresh into bench/out/ui-dist, so the figures are those of the current source.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -12,3 +13,6 @@ BENCH_UI_DIST="$PWD/bench/out/ui-dist" node bench/ui/bench.mjs
 node bench/ui/panel.mjs
 # Catalogue screens against the real server (TIDEWELL_BIN_DIR picks the binary, default build/bin).
 node bench/ui/catalog.mjs
+# Order intake: local product search over a 2,000-product table, the 100th cart line, and the
+# keystrokes of the counter flow, against the real server.
+node bench/ui/intake.mjs
