@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # UI benchmarks: entry chunk size after Brotli and time to an interactive login form vs a blank page;
-# then the production panel with an order of 200 lines (needs tidewell-server: TIDEWELL_BIN_DIR).
+# then the production panel with an order of 200 lines, the catalogue screens and the order intake
+# (these need tidewell-server: TIDEWELL_BIN_DIR).
 # Builds the UI afresh into bench/out/ui-dist, so the figures are those of the current source.
 # Every step has a time-out (BENCH_STEP_TIMEOUT seconds, default 900); an overrun fails the run.
 set -euo pipefail
@@ -17,3 +18,6 @@ bounded node bench/ui/panel.mjs
 bounded node bench/ui/catalog.mjs
 # Orders list with 100,000 orders (BENCH_ORDERS) against the real server: page, sort, search.
 bounded node bench/ui/orders.mjs
+# Order intake: local product search over a 2,000-product table, the 100th cart line, and the
+# keystrokes of the counter flow, against the real server.
+bounded node bench/ui/intake.mjs

@@ -250,6 +250,10 @@ export interface PedidoDraft {
   flgSituacaoPagamento?: string;
   dtaPrazo?: string;
   produtos: PedidoDraftProduto[];
+  /** When the client took this copy (ISO-8601): the newer of the server and local copies is offered. */
+  salvoEm?: string;
+  /** The server's own moment of the last write, read when `salvoEm` is missing. */
+  updatedAt?: string;
 }
 
 /** A created draft with the key the service gave it (null when none was numeric). */
