@@ -5,7 +5,7 @@ JOBS      ?= $(shell nproc)
 TIDEWELL_ENV ?= development
 export BUILD_DIR JOBS TIDEWELL_ENV
 
-.PHONY: all deps deps-test ui build build-tests run test bench clean
+.PHONY: all deps deps-test ui build build-tests run test bench lint format tidy clean
 
 all: build
 
@@ -32,8 +32,20 @@ build-tests: deps-test ui
 run: build
 	@scripts/run.sh
 
-test: build-tests
+test: build-tests lint
 	@scripts/test.sh
+
+# layer rules of the server, C++ format (once the tree is formatted), the UI's lint
+lint:
+	@scripts/lint.sh
+
+# applies .clang-format to the C++ tree
+format:
+	@scripts/format.sh
+
+# clang-tidy over the server's sources (needs a configured build folder)
+tidy:
+	@git ls-files -- 'server/src/*.cpp' | xargs clang-tidy -p $(BUILD_DIR) --quiet
 
 bench: build-tests
 	@scripts/bench.sh

@@ -160,9 +160,9 @@ int main(int argc, char** argv) {
   for (auto& o : origins) cfg.allowed_origins.push_back(o);
   if (cfg.storage_dir.empty()) cfg.storage_dir = "storage";
 
-  auto unmapped = tw::http::unmapped_routes();
-  if (!unmapped.empty()) {
-    for (auto& r : unmapped) std::fprintf(stderr, "rota sem regra de permissão: %s\n", r.c_str());
+  auto faults = tw::http::route_faults();
+  if (!faults.empty()) {
+    for (auto& r : faults) std::fprintf(stderr, "rota com permissão inválida: %s\n", r.c_str());
     return 3;
   }
 

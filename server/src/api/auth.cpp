@@ -1,11 +1,10 @@
 // /api/Auth/v1: login, validate, refresh, logout. The session secret lives only in HttpOnly cookies.
+#include "app/auth.h"
 #include "domain/auth.h"
 #include "domain/login_guard.h"
-#include "domain/usuarios.h"
 #include "http/api.h"
 #include "http/server.h"
 #include "http/session_cookies.h"
-#include "store/company_data.h"
 
 using namespace tw::http;
 namespace domain = tw::domain;
@@ -17,6 +16,23 @@ const char* kBadCredentials = "Usuário ou senha incorretos. Verifique suas cred
 std::string wait_text(int seconds) {
   if (seconds >= 120) return std::to_string((seconds + 59) / 60) + " minutos";
   return std::to_string(seconds) + (seconds == 1 ? " segundo" : " segundos");
+}
+
+// The login answer's ModuloAcesso list: every page of the catalogue, grouped by module, with the
+// user's flag.
+json modules_json(const std::vector<tw::app::permissoes::PaginaAcesso>& paginas) {
+  json modules = json::array();
+  for (auto& a : paginas) {
+    auto& p = *a.pagina;
+    if (modules.empty() || modules.back()["codModulo"] != p.cod_modulo)
+      modules.push_back({{"codModulo", p.cod_modulo}, {"desModulo", p.des_modulo}, {"lstPaginas", json::array()}});
+    modules.back()["lstPaginas"].push_back({{"codPagina", p.cod_pagina},
+                                            {"codModulo", p.cod_modulo},
+                                            {"controllerPagina", p.controller},
+                                            {"desPagina", p.des_pagina},
+                                            {"flgAcesso", a.flag}});
+  }
+  return modules;
 }
 
 void set_session(Ctx& c, const domain::NewSession& s) {
@@ -44,13 +60,7 @@ void login(Ctx& c) {
     throw ApiError(429, "Muitas tentativas de login sem sucesso. Aguarde " + wait_text(wait) + " e tente novamente.");
   }
 
-  std::optional<tw::store::Row> user;
-  {
-    auto& db = c.db();
-    if (auto empresa = tw::store::find_company(db, codigo))
-      user = db.one("SELECT id, empresa_id, senha_hash, is_active FROM usuarios WHERE empresa_id = ? AND username_key = ?",
-                    {*empresa, domain::username_key(username)});
-  }
+  auto user = tw::app::auth::credencial(c.db(), codigo, username);
   c.release_db();  // not held through the hash
 
   // Unknown company or user costs the same hash as a wrong password.
@@ -63,25 +73,20 @@ void login(Ctx& c) {
       c.res.set_header("Retry-After", "1");
       throw ApiError(503, "Servidor ocupado verificando outros acessos. Tente novamente em instantes.");
     }
-    ok = domain::verify_password(user ? user->str("senha_hash") : dummy, password) && user;
+    ok = domain::verify_password(user ? user->senha_hash : dummy, password) && user;
   }
   if (!ok) {
     guard.failed(user_key, address);
     throw ApiError(401, kBadCredentials);
   }
   guard.succeeded(user_key, address);
-  if (user->str("is_active") != "Y") throw ApiError(403, "Usuário inativo. Procure o administrador do sistema.");
-
-  auto& db = c.db();
-  int64_t uid = user->i64("id"), eid = user->i64("empresa_id");
-  auto s = domain::create_session(db, eid, uid, c.cfg.session_ttl_seconds, c.cfg.refresh_ttl_seconds);
-  auto rec = domain::load_user(db, eid, uid);
-  json answer{{"idUsuario", uid},
-              {"nome", rec->str("nome")},
-              {"username", rec->str("username")},
-              {"email", rec->str("email")},
-              {"lstModulos", domain::modules_json(db, uid)}};
-  set_session(c, s);
+  auto e = take(tw::app::auth::entrar(c.db(), *user, c.cfg.session_ttl_seconds, c.cfg.refresh_ttl_seconds));
+  json answer{{"idUsuario", e.usuario.id},
+              {"nome", e.usuario.nome},
+              {"username", e.usuario.username},
+              {"email", e.usuario.email},
+              {"lstModulos", modules_json(e.paginas)}};
+  set_session(c, e.sessao);
   c.raw(200, answer);
 }
 
@@ -90,16 +95,14 @@ void validate(Ctx& c) {
 }
 
 void refresh(Ctx& c) {
-  auto r = domain::refresh_session(c.db(), cookie_value(c, kRefreshCookie), c.cfg.session_ttl_seconds,
-                                   c.cfg.refresh_ttl_seconds);
-  if (!r) throw ApiError(401, "Sessão expirada. Faça login novamente.");
-  set_session(c, r->second);
+  set_session(c, take(tw::app::auth::renovar(c.db(), cookie_value(c, kRefreshCookie), c.cfg.session_ttl_seconds,
+                                             c.cfg.refresh_ttl_seconds)));
   // A marker only: the renewed secret travels in the HttpOnly cookie.
   c.raw(200, json{{"accessToken", "sessao-renovada"}});
 }
 
 void logout(Ctx& c) {
-  domain::end_session(c.db(), cookie_value(c, kSessionCookie), cookie_value(c, kRefreshCookie));
+  tw::app::auth::sair(c.db(), cookie_value(c, kSessionCookie), cookie_value(c, kRefreshCookie));
   set_cookie(c, kSessionCookie, "", 0);
   set_cookie(c, kRefreshCookie, "", 0);
   c.message("Logout realizado com sucesso.");
@@ -107,9 +110,10 @@ void logout(Ctx& c) {
 
 }  // namespace
 
+using namespace tw::domain::acesso;
 static Routes routes{{
-    {"POST", "/api/Auth/v1/login", login},
-    {"GET", "/api/Auth/v1/validate", validate},
-    {"POST", "/api/Auth/v1/refresh", refresh},
-    {"POST", "/api/Auth/v1/logout", logout},
+    {"POST", "/api/Auth/v1/login", publica(), login},
+    {"GET", "/api/Auth/v1/validate", sessao(), validate},
+    {"POST", "/api/Auth/v1/refresh", publica(), refresh},
+    {"POST", "/api/Auth/v1/logout", publica(), logout},
 }};

@@ -1,4 +1,4 @@
-// Customers: shared reads used by the order resource (embedded customer, default table).
+// Customers as answered by id; the order resource embeds them.
 #pragma once
 
 #include <cstdint>
@@ -6,16 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "store/db.h"
+namespace tw::store {
+class Db;
+}
 
 namespace tw::api::clientes {
 
 // The customer as answered by id: addresses (those not removed) and linked tables with their
 // description and type. nullopt when the key is not a customer of the company.
 std::optional<nlohmann::json> carregar(store::Db& db, int64_t empresa, int64_t codCliente);
-
-// The company's default price table: its active table with the lowest key, created as
-// "Tabela Padrão" when the company has none, so a customer always ends with one linked table.
-int64_t tabela_padrao_empresa(store::Db& db, int64_t empresa, const std::string& usuario);
 
 }  // namespace tw::api::clientes

@@ -3,6 +3,7 @@
 #include "domain/clock.h"
 #include "domain/dashboard.h"
 #include "domain/money.h"
+#include "domain/texto.h"
 #include "http/api.h"
 #include "store/dashboard.h"
 
@@ -17,7 +18,7 @@ constexpr int kRecentes = 10;
 void resumo(Ctx& c) {
     auto& db = c.db();
     const auto zona = pedidos::fuso(db, c.empresa_id);
-    auto ref = http::trim(c.query("refMes"));
+    auto ref = domain::trim(c.query("refMes"));
     if (ref.empty()) ref = tw::dashboard::mesAtual(domain::now_epoch() * 1000, zona);
     auto janela = tw::dashboard::janela(ref, zona);
     if (!janela) http::bad_request("Mês de referência inválido: use AAAA-MM.");
@@ -58,7 +59,8 @@ void resumo(Ctx& c) {
           {"serieDiaria", serie}});
 }
 
-const http::Routes rotas{{{"GET", "/api/Dashboard/v1/resumo", resumo}}};
+using namespace tw::domain::acesso;
+const http::Routes rotas{{{"GET", "/api/Dashboard/v1/resumo", paginas({ver(Dashboard)}), resumo}}};
 
 }  // namespace
 }  // namespace tw::api::dashboard

@@ -12,8 +12,9 @@ void health(tw::http::Ctx& c) {
   c.raw(200, tw::http::json{{"servico", "tidewell-server"}, {"versao", TIDEWELL_VERSION}});
 }
 
+using namespace tw::domain::acesso;
 const tw::http::Routes routes{{
-    {"GET", "/api/health", health},
+    {"GET", "/api/health", publica(), health},
 }};
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "api/pagamentos_servico.h"
 #include "domain/money.h"
 #include "domain/provider.h"
+#include "domain/texto.h"
 #include "http/api.h"
 
 namespace tidewell::pagamentos {
@@ -16,7 +17,7 @@ using tw::http::json;
 namespace {
 
 Autor autorDe(const Ctx& c) {
-    return {c.empresa_id, c.user_name.empty() ? c.username : c.user_name};
+    return {c.empresa_id, c.acting_user()};
 }
 
 // A transaction id in the path: a GUID, nothing else reaches the store.
@@ -50,25 +51,18 @@ void listar(Ctx& c) {
     auto& db = c.db();
     const auto q = tw::http::parse_list_query(c, ordenaveis());
 
-    std::string where = " WHERE empresa_id = ?";
-    tw::store::Params p{c.empresa_id};
-    if (auto status = c.query("status"); !status.empty()) {
-        where += " AND status = ?";
-        p.push_back(status);
-    }
-    if (auto forma = c.query("formaPagamento"); !forma.empty()) {
-        where += " AND forma_pagamento = ?";
-        p.push_back(forma);
-    }
+    tw::store::Where where("empresa_id = ?", {c.empresa_id});
+    if (auto status = c.query("status"); !status.empty()) where.and_("status = ?", {status});
+    if (auto forma = c.query("formaPagamento"); !forma.empty()) where.and_("forma_pagamento = ?", {forma});
     if (!q.filter.empty()) {
         // Free search: part of the NSU or of the GUID (from 4 characters, so a short number
         // finds its ROL and amount rather than every GUID holding that digit), the ROL, or the
         // amount ("45,90", "R$ 45.90").
         std::string f = "LOWER(COALESCE(nsu_transacao, '')) LIKE ? ESCAPE '\\'";
-        p.push_back(tw::http::like_contains(q.filter));
+        tw::store::Params p{tw::store::like_contains(q.filter)};
         if (q.filter.size() >= 4) {
             f += " OR LOWER(id) LIKE ? ESCAPE '\\'";
-            p.push_back(tw::http::like_contains(q.filter));
+            p.push_back(tw::store::like_contains(q.filter));
         }
         std::string digitos;
         bool soDigitos = true;
@@ -81,23 +75,19 @@ void listar(Ctx& c) {
             p.push_back(static_cast<std::int64_t>(std::stoll(digitos)));
         }
         std::string valor = q.filter;
-        if (valor.rfind("R$", 0) == 0) valor = tw::http::trim(valor.substr(2));
+        if (valor.rfind("R$", 0) == 0) valor = tw::domain::trim(valor.substr(2));
         if (auto cents = tw::domain::parse_cents_text(valor)) {
             f += " OR valor_cents = ?";
             p.push_back(*cents);
         }
-        where += " AND (" + f + ")";
+        where.and_(f, std::move(p));
     }
 
-    const auto total = db.scalar_i64("SELECT COUNT(*) FROM pagamento_transacoes" + where, p);
-    const std::string ordem = q.order_sql.empty() ? "dta_transacao DESC, criada_ms DESC, id" : q.order_sql + ", id";
-    p.push_back(q.per_page);
-    p.push_back(q.offset());
+    auto pagina = tw::store::page(db, "*", "pagamento_transacoes", where,
+                                  q.spec("dta_transacao DESC, criada_ms DESC", "id"));
     json itens = json::array();
-    for (const auto& r : db.query("SELECT * FROM pagamento_transacoes" + where + " ORDER BY " + ordem +
-                                      " LIMIT ? OFFSET ?",
-                                  p))
-        itens.push_back(transacaoJson(r));
+    for (const auto& r : pagina.rows) itens.push_back(transacaoJson(r));
+    const auto total = pagina.total;
     tw::http::send_page(c, itens, total, q);
 }
 
@@ -129,15 +119,20 @@ void webhook(Ctx& c) {
     c.ok(notificar(c.db(), c.body_object()), "Notificação processada");
 }
 
+// The charge dialog is opened from intake, the orders list and order details; details read the
+// payments too.
+using namespace tw::domain::acesso;
 const tw::http::Routes rotas{{
-    {"GET", "/api/Pagamentos/v1", listar},
-    {"POST", "/api/Pagamentos/v1/cobrar", cobrarPix},
-    {"GET", "/api/Pagamentos/v1/status/{id}", consultarStatus},
-    {"GET", "/api/Pagamentos/v1/pedido/{id}", resumo},
-    {"POST", "/api/Pagamentos/v1/estornar/{id}", estornarTransacao},
-    {"POST", "/api/Pagamentos/v1/registrar-manual", registrar},
-    {"POST", "/api/Pagamentos/v1/webhook", webhook},
-    {"POST", "/api/Clientes/v1/{id}/adicionar-saldo", recarregar},
+    {"GET", "/api/Pagamentos/v1", paginas({ver(Pagamentos)}), listar},
+    {"POST", "/api/Pagamentos/v1/cobrar", paginas({editar(Pagamentos), editar(Pedidos), editar(NovoPedido)}), cobrarPix},
+    {"GET", "/api/Pagamentos/v1/status/{id}", paginas({ver(Pagamentos), ver(Pedidos), ver(NovoPedido)}), consultarStatus},
+    {"GET", "/api/Pagamentos/v1/pedido/{id}", paginas({ver(Pagamentos), ver(Pedidos), ver(NovoPedido)}), resumo},
+    {"POST", "/api/Pagamentos/v1/estornar/{id}", paginas({editar(Pagamentos)}), estornarTransacao},
+    {"POST", "/api/Pagamentos/v1/registrar-manual", paginas({editar(Pagamentos), editar(Pedidos), editar(NovoPedido)}), registrar},
+    {"POST", "/api/Pagamentos/v1/webhook", publica(), webhook},
+    // Adding balance is offered to everyone who sees the customers screen; it changes no record
+    // by hand: it only raises the balance and records the top-up as a transaction.
+    {"POST", "/api/Clientes/v1/{id}/adicionar-saldo", paginas({ver(Clientes), editar(Pagamentos)}), recarregar},
 }};
 
 }  // namespace

@@ -14,9 +14,9 @@
 #include "domain/money.h"
 #include "domain/pix.h"
 #include "domain/qrcode.h"
+#include "domain/texto.h"
 #include "http/api.h"
 #include "store/company_data.h"
-#include "store/migrations.h"
 
 namespace tidewell::pagamentos {
 
@@ -25,40 +25,6 @@ using tw::store::Db;
 using tw::store::Params;
 using tw::store::Row;
 using tw::store::Value;
-
-TW_MIGRATION(200, "pagamentos: transacoes", R"sql(
-CREATE TABLE pagamento_transacoes (
-  id TEXT PRIMARY KEY,
-  empresa_id BIGINT NOT NULL,
-  rol BIGINT,
-  cod_cliente BIGINT,
-  valor_cents BIGINT NOT NULL,
-  forma_pagamento TEXT NOT NULL,
-  bandeira TEXT,
-  parcelas BIGINT NOT NULL DEFAULT 1,
-  status TEXT NOT NULL,
-  dta_transacao TEXT NOT NULL,
-  criada_ms BIGINT NOT NULL,
-  dta_confirmacao TEXT,
-  nsu_transacao TEXT,
-  codigo_autorizacao TEXT,
-  id_transacao_externa TEXT,
-  txid TEXT,
-  qr_code_texto TEXT,
-  metadados TEXT,
-  updated_by TEXT,
-  updated_at TEXT NOT NULL
-);
-CREATE INDEX ix_pagamento_transacoes_rol ON pagamento_transacoes (empresa_id, rol);
-CREATE INDEX ix_pagamento_transacoes_status ON pagamento_transacoes (empresa_id, status);
-CREATE INDEX ix_pagamento_transacoes_dta ON pagamento_transacoes (empresa_id, dta_transacao);
-CREATE UNIQUE INDEX ux_pagamento_transacoes_txid ON pagamento_transacoes (txid);
-)sql");
-
-// The settlement timer looks for open charges of every company.
-TW_MIGRATION(201, "pagamentos: cobrancas abertas", R"sql(
-CREATE INDEX ix_pagamento_transacoes_abertas ON pagamento_transacoes (status, criada_ms);
-)sql");
 
 namespace {
 
@@ -120,7 +86,6 @@ void recalcularSituacao(Db& db, std::int64_t empresaId, std::int64_t rol, const 
         gravarSituacaoPagamento(db, empresaId, rol, p->situacaoPagamento, nova, usuario, observacao);
 }
 
-[[noreturn]] void recusar(const pg::Recusa& r) { throw tw::http::ApiError(r.status, r.mensagem); }
 
 std::int64_t lerValor(const json& body, const char* campo) {
     auto it = body.find(campo);
@@ -150,7 +115,7 @@ std::optional<std::string> lerTexto(const json& body, const char* campo, std::si
     auto it = body.find(campo);
     if (it == body.end() || it->is_null()) return std::nullopt;
     if (!it->is_string()) tw::http::bad_request(std::string("Campo ") + campo + " inválido.");
-    std::string t = tw::http::trim(it->get<std::string>());
+    std::string t = tw::domain::trim(it->get<std::string>());
     if (t.empty()) return std::nullopt;
     if (t.size() > max) tw::http::bad_request(std::string("Campo ") + campo + " muito longo.");
     return t;
@@ -393,7 +358,7 @@ json registrarManual(Db& db, const Autor& autor, const json& body) {
     return db.transaction([&] {
         const PedidoPagamento pedido = pedidoOu404(db, autor.empresaId, rol);  // locks the order
         auto plano = pg::planejarRegistro(estado(db, pedido), reg);
-        if (auto* r = std::get_if<pg::Recusa>(&plano)) recusar(*r);
+        if (auto* r = std::get_if<pg::Recusa>(&plano)) tw::http::refuse(*r);
         const auto& p = std::get<pg::PlanoRegistro>(plano);
 
         json meta = json::object();
@@ -429,7 +394,7 @@ json registrarManual(Db& db, const Autor& autor, const json& body) {
         if (id.empty()) {
             if (reg.forma == pg::kSaldo && !debitarSaldo(db, autor.empresaId, pedido.codCliente, p.valorCentavos)) {
                 const auto saldo = creditosDoCliente(db, autor.empresaId, pedido.codCliente).value_or(0);
-                tw::http::conflict("Saldo insuficiente. Disponível: " + pg::formatarMoeda(saldo) + ".");
+                tw::http::conflict("Saldo insuficiente. Disponível: " + tw::domain::format_brl(saldo) + ".");
             }
             NovaTransacao t;
             t.rol = rol;
@@ -448,7 +413,7 @@ json registrarManual(Db& db, const Autor& autor, const json& body) {
                            "Pagamento registrado: " + std::string(*pg::rotuloForma(reg.forma)));
         ajustarAbertas(db, autor.empresaId, rol, autor.usuario);
         std::optional<std::string> mensagem;
-        if (p.trocoCentavos) mensagem = "Troco: " + pg::formatarMoeda(*p.trocoCentavos);
+        if (p.trocoCentavos) mensagem = "Troco: " + tw::domain::format_brl(*p.trocoCentavos);
         return resultadoJson(*carregar(db, autor.empresaId, id), mensagem);
     });
 }
@@ -480,7 +445,7 @@ json cobrar(Db& db, const Autor& autor, const json& body) {
     return db.transaction([&] {
         const PedidoPagamento pedido = pedidoOu404(db, autor.empresaId, rol);
         cancelarAbertas(db, autor.empresaId, rol, autor.usuario, "Substituída por uma nova cobrança.");
-        if (auto r = pg::validarCobranca(estado(db, pedido), valor)) recusar(*r);
+        if (auto r = pg::validarCobranca(estado(db, pedido), valor)) tw::http::refuse(*r);
         t.codCliente = pedido.codCliente;
         t.criadaMs = agoraMs();
         inserir(db, autor, t);
@@ -506,7 +471,7 @@ json estornar(Db& db, const Autor& autor, const std::string& transacaoId) {
         auto t = carregar(db, autor.empresaId, transacaoId);
         if (!t) tw::http::not_found("Transação não encontrada.");
         if (!t->is_null("rol")) travarPedido(db, autor.empresaId, t->i64("rol"));
-        if (auto r = pg::validarEstorno(t->str("status"))) recusar(*r);
+        if (auto r = pg::validarEstorno(t->str("status"))) tw::http::refuse(*r);
 
         const std::int64_t valor = t->i64("valor_cents");
         const std::string forma = t->str("forma_pagamento");
@@ -533,7 +498,7 @@ json estornar(Db& db, const Autor& autor, const std::string& transacaoId) {
 json adicionarSaldo(Db& db, const Autor& autor, std::int64_t codCliente, const json& body) {
     const std::string forma = lerForma(body);
     const std::int64_t valor = lerValor(body, "valor");
-    if (auto r = pg::validarRecarga(forma, valor)) recusar(*r);
+    if (auto r = pg::validarRecarga(forma, valor)) tw::http::refuse(*r);
     const auto observacao = lerTexto(body, "observacao", 500);
     return db.transaction([&] {
         if (!alterarCreditos(db, autor.empresaId, codCliente, valor))
@@ -591,7 +556,7 @@ std::string atualizarSituacaoManual(Db& db, const Autor& autor, std::int64_t rol
     return db.transaction([&] {
         const PedidoPagamento pedido = pedidoOu404(db, autor.empresaId, rol);
         if (valor) {
-            if (auto r = pg::validarPagamentoInformado(estado(db, pedido), *valor)) recusar(*r);
+            if (auto r = pg::validarPagamentoInformado(estado(db, pedido), *valor)) tw::http::refuse(*r);
             NovaTransacao t;
             t.rol = rol;
             t.codCliente = pedido.codCliente;
@@ -608,7 +573,7 @@ std::string atualizarSituacaoManual(Db& db, const Autor& autor, std::int64_t rol
         // the total is how the shop grants a discount.
         if (nova != pedido.situacaoPagamento) {
             std::string obs = "Situação definida manualmente";
-            if (valor) obs += " (valor pago " + pg::formatarMoeda(*valor) + ")";
+            if (valor) obs += " (valor pago " + tw::domain::format_brl(*valor) + ")";
             if (comprovante) obs += ". Comprovante: " + *comprovante;
             gravarSituacaoPagamento(db, autor.empresaId, rol, pedido.situacaoPagamento, nova, autor.usuario, obs);
         }

@@ -65,11 +65,12 @@ void excluir(Ctx& c) {
     c.message("Rascunho removido");
 }
 
+using namespace tw::domain::acesso;
 const http::Routes rotas{{
-    {"POST", "/api/PedidoDrafts/v1", criar},
-    {"GET", "/api/PedidoDrafts/v1/{id}", ler},
-    {"PUT", "/api/PedidoDrafts/v1/{id}", atualizar},
-    {"DELETE", "/api/PedidoDrafts/v1/{id}", excluir},
+    {"POST", "/api/PedidoDrafts/v1", paginas({editar(NovoPedido)}), criar},
+    {"GET", "/api/PedidoDrafts/v1/{id}", paginas({ver(NovoPedido)}), ler},
+    {"PUT", "/api/PedidoDrafts/v1/{id}", paginas({editar(NovoPedido)}), atualizar},
+    {"DELETE", "/api/PedidoDrafts/v1/{id}", paginas({editar(NovoPedido)}), excluir},
 }};
 
 }  // namespace

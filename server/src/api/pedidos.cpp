@@ -7,6 +7,7 @@
 #include "domain/clock.h"
 #include "domain/money.h"
 #include "domain/pedido.h"
+#include "domain/texto.h"
 #include "domain/timeline.h"
 #include "http/api.h"
 #include "store/company_data.h"
@@ -50,7 +51,7 @@ std::string dobrar(std::string_view s) {
 }
 
 std::optional<int64_t> inteiro_query(const Ctx& c, const char* nome, const char* rotulo) {
-    auto v = http::trim(c.query(nome));
+    auto v = domain::trim(c.query(nome));
     if (v.empty()) return std::nullopt;
     if (v.size() > 17 || v.find_first_not_of("0123456789") != std::string::npos)
         http::bad_request(std::string(rotulo) + " inválido.");
@@ -75,7 +76,7 @@ void listar(Ctx& c) {
     Params p{c.empresa_id};
     bool so_status = true;  // no filter but the status: the kept counts give the total
     auto filtro_codigo = [&](const char* chave, const char* coluna, Conjunto conjunto) {
-        auto v = http::trim(c.query(chave));
+        auto v = domain::trim(c.query(chave));
         if (v.empty()) return;
         if (!pedido::valido(conjunto, v)) http::bad_request("Filtro " + std::string(chave) + " inválido: " + v + ".");
         where += std::string(" AND ") + coluna + " = ?";
@@ -107,7 +108,7 @@ void listar(Ctx& c) {
     auto& db = c.db();
     int64_t total = 0;
     if (so_status) {
-        auto status = http::trim(c.query("flgSituacaoPedido"));
+        auto status = domain::trim(c.query("flgSituacaoPedido"));
         total = status.empty()
                     ? db.scalar_i64("SELECT COALESCE(SUM(total), 0) FROM pedido_contagens WHERE empresa_id = ?", {c.empresa_id})
                     : db.scalar_i64("SELECT COALESCE(SUM(total), 0) FROM pedido_contagens WHERE empresa_id = ? "
@@ -142,11 +143,11 @@ void proximo_rol(Ctx& c) {
 
 void criar(Ctx& c) {
     auto lido = pedido::lerNovoPedido(c.body_object());
-    if (lido.recusa) throw http::ApiError(lido.recusa->status, lido.recusa->mensagem);
+    if (lido.recusa) http::refuse(*lido.recusa);
     auto& novo = *lido.pedido;
     auto prazo = ler_prazo(novo.dtaPrazo);
     auto& db = c.db();
-    auto usuario = autor(c);
+    auto usuario = c.acting_user();
     int64_t empresa = c.empresa_id;
 
     int64_t rol = db.transaction([&] {
@@ -213,7 +214,7 @@ void atualizar(Ctx& c) {
     db.transaction([&] {
         auto atual = travar(db, c.empresa_id, rol);
         std::string sets = "updated_at = ?, updated_by = ?";
-        Params p{domain::now_iso(), autor(c)};
+        Params p{domain::now_iso(), c.acting_user()};
         if (body.contains("dtaPrazo")) {
             auto prazo = ler_prazo(b.opt_text("dtaPrazo", "Prazo", 40));
             sets += ", dta_prazo = ?, prazo_ordem = ?";
@@ -242,10 +243,10 @@ void excluir(Ctx& c) {
                    {c.empresa_id, rol}))
             http::conflict("Este pedido possui pagamentos aprovados e não pode ser excluído. Estorne-os antes.");
         db.exec("UPDATE pedidos SET is_active = 'N', updated_at = ?, updated_by = ? WHERE empresa_id = ? AND rol = ?",
-                {domain::now_iso(), autor(c), c.empresa_id, rol});
+                {domain::now_iso(), c.acting_user(), c.empresa_id, rol});
         contar(db, c.empresa_id, atual.str("flg_situacao_pedido"), -1);
         // A charge left open would still take the customer's money for an order that is gone.
-        tidewell::pagamentos::cancelarAbertas(db, c.empresa_id, rol, autor(c), "Pedido excluído.");
+        tidewell::pagamentos::cancelarAbertas(db, c.empresa_id, rol, c.acting_user(), "Pedido excluído.");
     });
     c.message("Pedido excluído com sucesso");
 }
@@ -259,9 +260,9 @@ void mudar_status(Ctx& c) {
     db.transaction([&] {
         auto atual = travar(db, c.empresa_id, rol);
         auto de = atual.str("flg_situacao_pedido");
-        if (auto r = pedido::checarMudancaStatus(de, novo, obs)) throw http::ApiError(r->status, r->mensagem);
+        if (auto r = pedido::checarMudancaStatus(de, novo, obs)) http::refuse(*r);
         auto agora = domain::now_iso();
-        auto usuario = autor(c);
+        auto usuario = c.acting_user();
         // Leaving E completes the order: out of the shop or cancelled.
         db.exec("UPDATE pedidos SET flg_situacao_pedido = ?, dta_conclusao = ?, updated_at = ?, updated_by = ? "
                 "WHERE empresa_id = ? AND rol = ?", {novo, agora, agora, usuario, c.empresa_id, rol});
@@ -279,7 +280,7 @@ void mudar_entrega(Ctx& c) {
     auto nova = b.text("novaForma", "Nova forma de entrega", 5);
     auto end = b.opt_integer("codEndereco", "Endereço");
     auto obs = b.opt_text("observacao", "Observação", 2000).value_or("");
-    if (auto r = pedido::checarFormaEntrega(nova, end)) throw http::ApiError(r->status, r->mensagem);
+    if (auto r = pedido::checarFormaEntrega(nova, end)) http::refuse(*r);
     if (nova != "E") end.reset();
     auto& db = c.db();
     db.transaction([&] {
@@ -288,7 +289,7 @@ void mudar_entrega(Ctx& c) {
                            "AND is_active = 'Y'", {*end, atual.i64("cod_cliente")}))
             http::bad_request("O endereço informado não é um endereço ativo do cliente deste pedido.");
         auto agora = domain::now_iso();
-        auto usuario = autor(c);
+        auto usuario = c.acting_user();
         db.exec("UPDATE pedidos SET flg_forma_entrega = ?, cod_endereco = ?, updated_at = ?, updated_by = ? "
                 "WHERE empresa_id = ? AND rol = ?", {nova, opt(end), agora, usuario, c.empresa_id, rol});
         db.exec("INSERT INTO pedido_entregas (empresa_id, rol, flg_tipo_entrega, cod_endereco, observacao, usuario, created_at) "
@@ -302,7 +303,7 @@ void mudar_entrega(Ctx& c) {
 void mudar_pagamento(Ctx& c) {
     int64_t rol = c.param_i64("id");
     auto body = c.body_object();
-    tidewell::pagamentos::Autor quem{c.empresa_id, autor(c)};
+    tidewell::pagamentos::Autor quem{c.empresa_id, c.acting_user()};
     auto msg = tidewell::pagamentos::atualizarSituacaoManual(c.db(), quem, rol, body);
     c.message(msg.empty() ? "Situação de pagamento atualizada com sucesso" : msg);
 }
@@ -359,7 +360,7 @@ void historico(Ctx& c) {
     auto agora = domain::now_epoch() * 1000;
     const auto zona = fuso(c.db(), c.empresa_id);
     json out = json::array();
-    for (auto& r : historico_rows(c, rol, http::trim(c.query("tipoAlteracao")))) {
+    for (auto& r : historico_rows(c, rol, domain::trim(c.query("tipoAlteracao")))) {
         auto tipo = r.str("tipo_alteracao");
         json e = {{"id", r.i64("id")}, {"rol", rol}, {"tipoAlteracao", tipo},
                   {"descricaoTipo", pedido::descricao(Conjunto::TipoAlteracao, tipo)},
@@ -373,19 +374,22 @@ void historico(Ctx& c) {
     c.ok(out);
 }
 
+using namespace tw::domain::acesso;
 const http::Routes rotas{{
-    {"GET", "/api/Pedidos/v1", listar, http::kCacheable},
-    {"POST", "/api/Pedidos/v1", criar},
-    {"GET", "/api/Pedidos/v1/proximoRol", proximo_rol},
-    {"GET", "/api/Pedidos/v1/obterTimelineResumida/{id}", timeline_resumida},
-    {"GET", "/api/Pedidos/v1/obterHistoricoPedido/{id}", historico},
-    {"GET", "/api/Pedidos/v1/{id}", por_id, http::kCacheable},
-    {"PUT", "/api/Pedidos/v1/{id}", atualizar},
-    {"DELETE", "/api/Pedidos/v1/{id}", excluir},
-    {"GET", "/api/Pedidos/v1/{id}/entregas", entregas},
-    {"PATCH", "/api/Pedidos/v1/{id}/status", mudar_status},
-    {"PATCH", "/api/Pedidos/v1/{id}/delivery", mudar_entrega},
-    {"PATCH", "/api/Pedidos/v1/{id}/payment", mudar_pagamento},
+    {"GET", "/api/Pedidos/v1", paginas({ver(Pedidos), ver(Painel), ver(Conferencia), ver(Dashboard), ver(Pagamentos)}), listar, http::kCacheable},
+    {"POST", "/api/Pedidos/v1", paginas({editar(NovoPedido)}), criar},
+    {"GET", "/api/Pedidos/v1/proximoRol", paginas({ver(NovoPedido), ver(Pedidos)}), proximo_rol},
+    {"GET", "/api/Pedidos/v1/obterTimelineResumida/{id}", paginas({ver(Pedidos), ver(Pagamentos)}), timeline_resumida},
+    {"GET", "/api/Pedidos/v1/obterHistoricoPedido/{id}", paginas({ver(Pedidos), ver(Pagamentos)}), historico},
+    {"GET", "/api/Pedidos/v1/{id}", paginas({ver(Pedidos), ver(NovoPedido), ver(Painel), ver(Conferencia), ver(Pagamentos)}), por_id, http::kCacheable},
+    {"PUT", "/api/Pedidos/v1/{id}", paginas({editar(Pedidos)}), atualizar},
+    {"DELETE", "/api/Pedidos/v1/{id}", paginas({editar(Pedidos)}), excluir},
+    // The transactions screen opens an order's details read-only: its deliveries, timeline and
+    // history load for a "Pagamentos" reader too (the order's writes stay with "Pedidos").
+    {"GET", "/api/Pedidos/v1/{id}/entregas", paginas({ver(Pedidos), ver(Pagamentos)}), entregas},
+    {"PATCH", "/api/Pedidos/v1/{id}/status", paginas({editar(Pedidos), editar(Conferencia)}), mudar_status},
+    {"PATCH", "/api/Pedidos/v1/{id}/delivery", paginas({editar(Pedidos)}), mudar_entrega},
+    {"PATCH", "/api/Pedidos/v1/{id}/payment", paginas({editar(Pedidos), editar(NovoPedido), editar(Pagamentos)}), mudar_pagamento},
 }};
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "api/pedidos_repo.h"
 #include "domain/clock.h"
 #include "domain/etapas.h"
+#include "domain/texto.h"
 #include "http/api.h"
 
 namespace tw::api::pedidos_produtos {
@@ -46,12 +47,12 @@ void etapa_item(Ctx& c) {
         if (!linha) http::not_found("Item " + std::to_string(item) + " não encontrado no pedido #" + std::to_string(rol) + ".");
         auto atual = std::string(etapas::etapaEfetiva(linha->str("flg_etapa")));
         auto d = etapas::decidir(linha->str("flg_tipo_servico"), atual, nova, static_cast<int>(item));
-        if (d.recusa) throw http::ApiError(d.recusa->status, d.recusa->mensagem);
+        if (d.recusa) http::refuse(*d.recusa);
         // The conference checks ready pieces too: a piece already at P is accepted as checked,
         // and nothing is written, since it did not move ("Pronto → Pronto" would say it did).
         if (*d.efeito == etapas::Efeito::Reconfere) return false;
         auto agora = domain::now_iso();
-        auto usuario = pedidos::autor(c);
+        auto usuario = c.acting_user();
         gravar(db, c.empresa_id, rol, item, atual, nova, true, usuario, obs, agora);
         db.exec("UPDATE pedidos SET updated_at = ?, updated_by = ? WHERE empresa_id = ? AND rol = ?",
                 {agora, usuario, c.empresa_id, rol});
@@ -114,7 +115,7 @@ void etapa_pedido(Ctx& c) {
         }
         if (mover.empty()) http::conflict("Todos os itens escolhidos já estão em " + etapas::rotulo(nova) + ".");
         auto agora = domain::now_iso();
-        auto usuario = pedidos::autor(c);
+        auto usuario = c.acting_user();
         for (auto& [item, de] : mover) {
             gravar(db, c.empresa_id, rol, item, de, nova, true, usuario, obs, agora);
             movidos.push_back(item);
@@ -160,16 +161,19 @@ void historico(Ctx& c, std::optional<int64_t> item) {
 }
 
 void config(Ctx& c) {
-    auto idioma = http::trim(c.query("idioma"));
+    auto idioma = domain::trim(c.query("idioma"));
     c.ok(json::array({etapas::config(idioma.empty() ? "pt" : idioma)}));
 }
 
+// The conference moves lines to "P" with view access only: such a caller is marked
+// (conditional_grant) and the handler refuses any other stage.
+using namespace tw::domain::acesso;
 const http::Routes rotas{{
-    {"PATCH", "/api/PedidosProdutos/v1/{id}/item/{item}/etapa", etapa_item},
-    {"PATCH", "/api/PedidosProdutos/v1/{id}/etapa", etapa_pedido},
-    {"GET", "/api/PedidosProdutos/v1/{id}/item/{item}/historico", [](Ctx& c) { historico(c, c.param_i64("item")); }},
-    {"GET", "/api/PedidosProdutos/v1/{id}/historico", [](Ctx& c) { historico(c, std::nullopt); }},
-    {"GET", "/api/PedidosProdutos/v1/etapas/config", config},
+    {"PATCH", "/api/PedidosProdutos/v1/{id}/item/{item}/etapa", paginas({editar(Painel), editar(Pedidos), editar(Conferencia), ver_condicional(Conferencia)}), etapa_item},
+    {"PATCH", "/api/PedidosProdutos/v1/{id}/etapa", paginas({editar(Painel), editar(Pedidos)}), etapa_pedido},
+    {"GET", "/api/PedidosProdutos/v1/{id}/item/{item}/historico", paginas({ver(Pedidos), ver(Painel), ver(Conferencia)}), [](Ctx& c) { historico(c, c.param_i64("item")); }},
+    {"GET", "/api/PedidosProdutos/v1/{id}/historico", paginas({ver(Pedidos), ver(Painel), ver(Conferencia)}), [](Ctx& c) { historico(c, std::nullopt); }},
+    {"GET", "/api/PedidosProdutos/v1/etapas/config", paginas({ver(Pedidos), ver(Painel), ver(Conferencia), ver(NovoPedido)}), config},
 }};
 
 }  // namespace

@@ -12,7 +12,6 @@ namespace tw::api::pedidos {
 
 using pedido::Conjunto;
 
-std::string autor(const http::Ctx& c) { return c.user_name.empty() ? c.username : c.user_name; }
 
 timeline::OffsetFn fuso(store::Db& db, int64_t empresa) {
     return tw::fuso::offset(store::get_setting(db, empresa, "fuso.horario").value_or(tw::fuso::kPadrao));

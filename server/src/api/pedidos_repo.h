@@ -15,9 +15,6 @@ namespace tw::api::pedidos {
 
 using nlohmann::json;
 
-// Who acts, as written into updated_by and the histories: the user's name, else the login.
-std::string autor(const http::Ctx& c);
-
 // The company's time zone (setting "fuso.horario", an IANA name; America/Sao_Paulo by default).
 timeline::OffsetFn fuso(store::Db& db, int64_t empresa);
 

@@ -1,36 +1,50 @@
 // /api/Permissoes/v1: one row per page for a user; PUT merges the rows sent.
 #include <algorithm>
 
-#include "domain/clock.h"
-#include "domain/permissions.h"
-#include "domain/usuarios.h"
+#include "api/ator.h"
+#include "app/permissoes.h"
+#include "domain/texto.h"
 #include "http/api.h"
 
-using namespace tw::http;
-namespace domain = tw::domain;
-
+namespace tw::api::permissoes {
 namespace {
 
-bool may_manage(const Ctx& c, Access need) { return c.can("Usuários", need) || c.can("Permissões", need); }
+using http::Body;
+using http::Ctx;
+using http::json;
+namespace caso = app::permissoes;
+
+json row_json(const caso::PaginaAcesso& a) {
+  json row{{"codPagina", a.pagina->cod_pagina},
+           {"flgAcesso", a.flag},
+           {"nome", a.pagina->controller},
+           {"desPagina", a.pagina->des_pagina},
+           {"desModulo", a.pagina->des_modulo}};
+  if (a.gravada) {
+    row["createdAt"] = a.gravada->created_at;
+    row["updatedAt"] = a.gravada->updated_at;
+    row["updatedBy"] = a.gravada->updated_by;
+  }
+  return row;
+}
 
 void list_permissoes(Ctx& c) {
   int64_t uid = c.user_id;
-  std::string asked = trim(c.query("IdUsuario"));
-  if (asked.empty()) asked = trim(c.query("idUsuario"));
+  std::string asked = domain::trim(c.query("IdUsuario"));
+  if (asked.empty()) asked = domain::trim(c.query("idUsuario"));
   if (!asked.empty()) {
     c.path_params.emplace_back("IdUsuario", asked);
     uid = c.param_i64("IdUsuario");
   }
-  // Anyone may read their own permissions (the client's permission sync); others need the pages.
-  if (uid != c.user_id && !may_manage(c, Access::View))
-    forbidden("Você não tem permissão para visualizar as permissões de outro usuário.");
-  if (!domain::load_user(c.db(), c.empresa_id, uid)) not_found("Usuário não encontrado.");
+  bool may_see_others = c.can(domain::acesso::Usuarios, http::Access::View) ||
+                        c.can(domain::acesso::Permissoes, http::Access::View);
+  auto paginas = http::take(caso::consultar(c.db(), ator(c), uid, may_see_others));
 
   static const std::map<std::string, std::string> kOrder = {
       {"desModulo", "desModulo"}, {"desPagina", "desPagina"}, {"codPagina", "codPagina"}, {"flgAcesso", "flgAcesso"}};
-  auto q = parse_list_query(c, kOrder, 1000);
-  json rows = domain::permission_rows(c.db(), uid);
-  std::vector<json> list(rows.begin(), rows.end());
+  auto q = http::parse_list_query(c, kOrder, 1000);
+  std::vector<json> list;
+  for (auto& a : paginas) list.push_back(row_json(a));
   if (!q.filter.empty()) {
     auto lower = [](std::string s) {
       std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
@@ -52,40 +66,28 @@ void list_permissoes(Ctx& c) {
   int64_t total = static_cast<int64_t>(list.size());
   json page = json::array();
   for (int64_t i = q.offset(); i < total && i < q.offset() + q.per_page; ++i) page.push_back(list[i]);
-  send_page(c, page, total, q);
+  http::send_page(c, page, total, q);
 }
 
 void update_permissoes(Ctx& c) {
   int64_t uid = c.param_i64("id");
-  json rows = c.body_array();
-  if (!domain::load_user(c.db(), c.empresa_id, uid)) not_found("Usuário não encontrado.");
-  std::vector<std::pair<int64_t, std::string>> changes;
-  for (auto& row : rows) {
-    if (!row.is_object()) bad_request("Cada permissão deve ser um objeto.");
+  caso::Mudancas mudancas;
+  for (auto& row : c.body_array()) {
+    if (!row.is_object()) http::bad_request("Cada permissão deve ser um objeto.");
     Body b(row);
     int64_t cod = b.integer("codPagina", "codPagina");
-    if (!domain::find_page(static_cast<int>(cod))) bad_request("Página inexistente: " + std::to_string(cod) + ".");
     std::string flag = b.opt_text("flgAcesso", "flgAcesso", 1).value_or("N");
-    if (flag.empty()) flag = "N";
-    if (flag != "E" && flag != "Q" && flag != "N") bad_request("Nível de acesso inválido: use E, Q ou N.");
-    changes.emplace_back(cod, flag);
+    mudancas.push_back(http::take(caso::ler_mudanca(cod, flag)));
   }
-  auto& db = c.db();
-  std::string now = domain::now_iso();
-  db.transaction([&] {
-    for (auto& [cod, flag] : changes)
-      db.exec(
-          "INSERT INTO permissoes (usuario_id, empresa_id, cod_pagina, flg_acesso, created_at, updated_at, updated_by) "
-          "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (usuario_id, cod_pagina) DO UPDATE SET "
-          "flg_acesso = excluded.flg_acesso, updated_at = excluded.updated_at, updated_by = excluded.updated_by",
-          {uid, c.empresa_id, cod, flag, now, now, c.username});
-  });
+  http::take(caso::gravar(c.db(), ator(c), uid, mudancas));
   c.message("Permissões atualizadas com sucesso");
 }
 
-}  // namespace
-
-static Routes routes{{
-    {"GET", "/api/Permissoes/v1", list_permissoes},
-    {"PUT", "/api/Permissoes/v1/{id}", update_permissoes},
+using namespace tw::domain::acesso;
+const http::Routes routes{{
+    {"GET", "/api/Permissoes/v1", sessao(), list_permissoes},
+    {"PUT", "/api/Permissoes/v1/{id}", paginas({editar(Usuarios), editar(Permissoes)}), update_permissoes},
 }};
+
+}  // namespace
+}  // namespace tw::api::permissoes

@@ -87,7 +87,9 @@ void serve(Ctx& c) {
 
 }  // namespace
 
+// Product pictures and intake line photos; the files it serves are public (opaque names).
+using namespace tw::domain::acesso;
 static Routes routes{{
-    {"POST", "/api/Storage/upload", upload, !kCacheable, kMultipart},
-    {"GET", "/api/Storage/arquivos/{empresa}/{nome}", serve},
+    {"POST", "/api/Storage/upload", paginas({editar(Produtos), editar(NovoPedido), editar(Pedidos)}), upload, !kCacheable, kMultipart},
+    {"GET", "/api/Storage/arquivos/{empresa}/{nome}", publica(), serve},
 }};

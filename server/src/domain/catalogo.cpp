@@ -3,6 +3,7 @@
 #include <set>
 
 #include "domain/documento.h"
+#include "domain/texto.h"
 
 namespace tw::catalogo {
 
@@ -39,7 +40,7 @@ std::optional<std::int64_t> inteiro(const json& o, const char* key, std::string&
 bool dinheiro(const json& o, const char* key, std::optional<std::int64_t>& out) {
     auto it = o.find(key);
     if (it == o.end() || it->is_null()) return true;
-    out = pedido::centavos(*it);
+    out = pedido::preco(*it);
     return out.has_value();  // negative, not a number, or above pedido::kPrecoMaximoCentavos
 }
 
@@ -58,33 +59,24 @@ std::optional<bool> flag(const json& o, const char* key, bool fallback) {
     return std::nullopt;
 }
 
-bool emailValido(const std::string& e) {
-    auto at = e.find('@');
-    if (at == std::string::npos || at == 0 || e.find('@', at + 1) != std::string::npos) return false;
-    if (e.find_first_of(" \t\r\n") != std::string::npos) return false;
-    auto dot = e.rfind('.');
-    // something, a dot, something after the at sign
-    return dot != std::string::npos && dot > at + 1 && dot + 1 < e.size();
-}
-
 Lido<Cliente> lerCliente(const json& b) {
     if (!b.is_object()) return erro<Cliente>("Corpo do cliente inválido.");
     Cliente c;
     std::string f;
-    c.nome = pedido::aparar(texto(b, "nome", f, 200));
+    c.nome = domain::trim(texto(b, "nome", f, 200));
     c.flgTipoCliente = texto(b, "flgTipoCliente", f, 1);
     c.cpf = documento::soDigitos(texto(b, "cpf", f, 20));
     c.cnpj = documento::soDigitos(texto(b, "cnpj", f, 30));
     c.dtaNascimento = texto(b, "dtaNascimento", f, 30);
-    c.telefone = pedido::aparar(texto(b, "telefone", f, 30));
-    c.celular = pedido::aparar(texto(b, "celular", f, 30));
-    c.email = pedido::aparar(texto(b, "email", f, 200));
+    c.telefone = domain::trim(texto(b, "telefone", f, 30));
+    c.celular = domain::trim(texto(b, "celular", f, 30));
+    c.email = domain::trim(texto(b, "email", f, 200));
     if (!f.empty()) return erro<Cliente>(f);
     if (c.nome.empty()) return erro<Cliente>("Nome é obrigatório");
     if (c.flgTipoCliente.empty()) c.flgTipoCliente = "F";
     if (c.flgTipoCliente != "F" && c.flgTipoCliente != "J")
         return erro<Cliente>("Tipo de cliente inválido: use F (Pessoa Física) ou J (Pessoa Jurídica).");
-    if (!c.email.empty() && !emailValido(c.email)) return erro<Cliente>("Email inválido");
+    if (!c.email.empty() && !domain::valid_email(c.email)) return erro<Cliente>("Email inválido");
     if (c.flgTipoCliente == "F" && !c.cpf.empty() && !documento::cpfValido(c.cpf))
         return erro<Cliente>("CPF inválido: confira os dígitos.");
     if (c.flgTipoCliente == "J" && !c.cnpj.empty() && !documento::cnpjValido(c.cnpj))
@@ -108,12 +100,12 @@ Lido<Cliente> lerCliente(const json& b) {
             Endereco e;
             e.codEndereco = inteiro(j, "codEndereco", f).value_or(0);
             e.cep = documento::soDigitos(texto(j, "cep", f, 20));
-            e.logradouro = pedido::aparar(texto(j, "logradouro", f, 200));
-            e.numero = pedido::aparar(texto(j, "numero", f, 15));
-            e.bairro = pedido::aparar(texto(j, "bairro", f, 120));
-            e.cidade = pedido::aparar(texto(j, "cidade", f, 120));
+            e.logradouro = domain::trim(texto(j, "logradouro", f, 200));
+            e.numero = domain::trim(texto(j, "numero", f, 15));
+            e.bairro = domain::trim(texto(j, "bairro", f, 120));
+            e.cidade = domain::trim(texto(j, "cidade", f, 120));
             e.uf = texto(j, "uf", f, 2);
-            e.complemento = pedido::aparar(texto(j, "complemento", f, 200));
+            e.complemento = domain::trim(texto(j, "complemento", f, 200));
             auto pad = flag(j, "flgEnderecoPadrao", false);
             auto at = flag(j, "isActive", true);
             if (!f.empty()) return erro<Cliente>(f);
@@ -158,9 +150,9 @@ Lido<Produto> lerProduto(const json& b) {
     if (!b.is_object()) return erro<Produto>("Corpo do produto inválido.");
     Produto p;
     std::string f;
-    p.desProduto = pedido::aparar(texto(b, "desProduto", f, 200));
+    p.desProduto = domain::trim(texto(b, "desProduto", f, 200));
     p.urlImagem = texto(b, "urlImagem", f, pedido::kMaxUrl);
-    p.marca = pedido::aparar(texto(b, "marca", f, 100));
+    p.marca = domain::trim(texto(b, "marca", f, 100));
     if (!f.empty()) return erro<Produto>(f);
     if (!pedido::urlImagemAceita(p.urlImagem))
         return erro<Produto>("Endereço da imagem inválido: use um endereço http(s) ou uma imagem enviada a este servidor.");
@@ -176,7 +168,7 @@ Lido<Tabelacao> lerTabelacao(const json& b) {
     if (!b.is_object()) return erro<Tabelacao>("Corpo da tabela de preço inválido.");
     Tabelacao t;
     std::string f;
-    t.desTabelacao = pedido::aparar(texto(b, "desTabelacao", f, 200));
+    t.desTabelacao = domain::trim(texto(b, "desTabelacao", f, 200));
     t.flgTipo = texto(b, "flgTipo", f, 1);
     t.observacao = texto(b, "observacao", f, 2000);
     if (!f.empty()) return erro<Tabelacao>(f);

@@ -67,6 +67,5 @@ Lido<std::vector<PrecoProduto>> lerPrecos(const nlohmann::json& body);
 
 // "Y"/"N" flags; absent gives the fallback.
 std::optional<bool> flag(const nlohmann::json& obj, const char* key, bool fallback);
-bool emailValido(const std::string& email);
 
 }  // namespace tw::catalogo

@@ -61,18 +61,30 @@ std::optional<int64_t> parse_cents(const nlohmann::json& value) {
   return std::nullopt;
 }
 
+namespace {
+uint64_t magnitude(int64_t cents) { return cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents); }
+std::string two_digits(uint64_t c) {
+  char frac[4];
+  std::snprintf(frac, sizeof frac, "%02u", unsigned(c % 100));
+  return frac;
+}
+}  // namespace
+
+std::string format_decimal(int64_t cents) {
+  uint64_t c = magnitude(cents);
+  return (cents < 0 ? "-" : "") + std::to_string(c / 100) + "." + two_digits(c);
+}
+
 std::string format_brl(int64_t cents) {
   bool neg = cents < 0;
-  uint64_t c = neg ? uint64_t(-cents) : uint64_t(cents);
+  uint64_t c = magnitude(cents);
   std::string whole = std::to_string(c / 100);
   std::string grouped;
   for (size_t i = 0; i < whole.size(); ++i) {
     if (i && (whole.size() - i) % 3 == 0) grouped += '.';
     grouped += whole[i];
   }
-  char frac[4];
-  std::snprintf(frac, sizeof frac, "%02u", unsigned(c % 100));
-  return std::string(neg ? "-R$ " : "R$ ") + grouped + "," + frac;
+  return std::string(neg ? "-R$ " : "R$ ") + grouped + "," + two_digits(c);
 }
 
 }  // namespace tw::domain

@@ -18,7 +18,10 @@ nlohmann::json reais(int64_t cents);
 std::optional<int64_t> parse_cents(const nlohmann::json& value);
 std::optional<int64_t> parse_cents_text(const std::string& text);
 
-// "R$ 1.234,50", for messages.
+// "R$ 1.234,50", for messages shown to the staff.
 std::string format_brl(int64_t cents);
+
+// "1234.50": dot, two decimals, no grouping (the PIX payload).
+std::string format_decimal(int64_t cents);
 
 }  // namespace tw::domain

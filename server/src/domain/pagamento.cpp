@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <utility>
+
+#include "domain/money.h"
 
 namespace tidewell::pagamento {
 
@@ -46,20 +47,20 @@ std::optional<std::string_view> procurar(const std::array<Rotulo, N>& tabela,
 }
 
 Recusa acimaDoPendente(std::int64_t valor, std::int64_t pendente) {
-    return {"O valor informado (" + formatarMoeda(valor) + ") é maior que o valor pendente (" +
-            formatarMoeda(pendente) + ")."};
+    return {409, "O valor informado (" + tw::domain::format_brl(valor) + ") é maior que o valor pendente (" +
+                     tw::domain::format_brl(pendente) + ")."};
 }
 
 std::optional<Recusa> checarPedido(const EstadoPedido& pedido, std::int64_t pendente) {
     if (pedido.situacaoPedido == kPedidoCancelado)
-        return Recusa{"Pedido cancelado não aceita pagamento."};
-    if (pendente <= 0) return Recusa{"Este pedido não possui valor pendente."};
+        return Recusa{409, "Pedido cancelado não aceita pagamento."};
+    if (pendente <= 0) return Recusa{409, "Este pedido não possui valor pendente."};
     return std::nullopt;
 }
 
 std::optional<Recusa> checarValor(std::int64_t centavos) {
-    if (centavos <= 0) return Recusa{"O valor deve ser maior que zero.", 400};
-    if (centavos > kValorMaximoCentavos) return Recusa{"Valor acima do permitido.", 400};
+    if (centavos <= 0) return Recusa{400, "O valor deve ser maior que zero."};
+    if (centavos > kValorMaximoCentavos) return Recusa{400, "Valor acima do permitido."};
     return std::nullopt;
 }
 
@@ -85,37 +86,6 @@ bool bandeiraValida(std::string_view bandeira) {
     return std::find(kBandeiras.begin(), kBandeiras.end(), bandeira) != kBandeiras.end();
 }
 
-std::optional<std::int64_t> paraCentavos(double reais) {
-    if (!std::isfinite(reais)) return std::nullopt;
-    const double v = reais * 100.0;
-    if (std::fabs(v) > static_cast<double>(kValorMaximoCentavos) * 10) return std::nullopt;
-    // Binary fractions put 12.345 at 1234.4999...; the small nudge keeps such halves
-    // going up, as the staff typed them, without moving any amount of whole cents.
-    return static_cast<std::int64_t>(std::floor(v + 0.5 + 1e-6));
-}
-
-double paraReais(std::int64_t centavos) { return static_cast<double>(centavos) / 100.0; }
-
-std::string formatarDecimal(std::int64_t centavos) {
-    const bool negativo = centavos < 0;
-    const std::uint64_t abs = negativo ? 0 - static_cast<std::uint64_t>(centavos)
-                                       : static_cast<std::uint64_t>(centavos);
-    std::string cents = std::to_string(abs % 100);
-    if (cents.size() < 2) cents.insert(0, "0");
-    return (negativo ? "-" : "") + std::to_string(abs / 100) + "." + cents;
-}
-
-std::string formatarMoeda(std::int64_t centavos) {
-    const bool negativo = centavos < 0;
-    const std::uint64_t abs = negativo ? 0 - static_cast<std::uint64_t>(centavos)
-                                       : static_cast<std::uint64_t>(centavos);
-    std::string inteiro = std::to_string(abs / 100);
-    for (int i = static_cast<int>(inteiro.size()) - 3; i > 0; i -= 3) inteiro.insert(i, ".");
-    std::string cents = std::to_string(abs % 100);
-    if (cents.size() < 2) cents.insert(0, "0");
-    return std::string(negativo ? "-" : "") + "R$\u00a0" + inteiro + "," + cents;
-}
-
 char situacaoPorValores(std::int64_t totalCentavos, std::int64_t pagoCentavos) {
     if (pagoCentavos <= 0) return kSituacaoPendente;
     if (pagoCentavos >= totalCentavos) return kSituacaoConcluido;
@@ -137,7 +107,7 @@ std::optional<std::string> motivoEstorno(const EstadoPedido& pedido, bool pedido
     const std::int64_t pendente = pendenteCentavos(pedido);
     if (pendente <= 0) return "Pedido já quitado: devolver o valor ao cliente.";
     if (valorCentavos > pendente)
-        return "Valor acima do pendente (" + formatarMoeda(pendente) + "): devolver o valor ao cliente.";
+        return "Valor acima do pendente (" + tw::domain::format_brl(pendente) + "): devolver o valor ao cliente.";
     return std::nullopt;
 }
 
@@ -150,7 +120,7 @@ std::variant<PlanoRegistro, Recusa> planejarRegistro(const EstadoPedido& pedido,
     const std::string& forma = registro.forma;
     if (forma != kCredito && forma != kDebito && forma != kPix && forma != kDinheiro &&
         forma != kSaldo)
-        return Recusa{"Forma de pagamento inválida.", 400};
+        return Recusa{400, "Forma de pagamento inválida."};
     if (auto r = checarValor(registro.valorCentavos)) return *r;
     const std::int64_t pendente = pendenteCentavos(pedido);
     if (auto r = checarPedido(pedido, pendente)) return *r;
@@ -159,11 +129,11 @@ std::variant<PlanoRegistro, Recusa> planejarRegistro(const EstadoPedido& pedido,
     plano.valorCentavos = registro.valorCentavos;
     if (forma == kCredito) {
         if (registro.parcelas < 1 || registro.parcelas > 12)
-            return Recusa{"Número de parcelas inválido (de 1 a 12).", 400};
+            return Recusa{400, "Número de parcelas inválido (de 1 a 12)."};
         plano.parcelas = registro.parcelas;
     }
     if ((forma == kCredito || forma == kDebito) && registro.bandeira && !registro.bandeira->empty()) {
-        if (!bandeiraValida(*registro.bandeira)) return Recusa{"Bandeira de cartão inválida.", 400};
+        if (!bandeiraValida(*registro.bandeira)) return Recusa{400, "Bandeira de cartão inválida."};
         plano.bandeira = registro.bandeira;
     }
 
@@ -197,22 +167,14 @@ std::optional<Recusa> validarPagamentoInformado(const EstadoPedido& pedido,
 
 std::optional<Recusa> validarRecarga(std::string_view forma, std::int64_t valorCentavos) {
     if (forma != kDinheiro && forma != kPix && forma != kCredito && forma != kDebito)
-        return Recusa{"Forma de pagamento inválida para recarga de saldo.", 400};
+        return Recusa{400, "Forma de pagamento inválida para recarga de saldo."};
     return checarValor(valorCentavos);
 }
 
 std::optional<Recusa> validarEstorno(std::string_view statusAtual) {
     if (statusAtual == kAprovado) return std::nullopt;
-    if (statusAtual == kEstornado) return Recusa{"Esta transação já foi estornada."};
-    return Recusa{"Somente transações aprovadas podem ser estornadas."};
-}
-
-std::variant<std::int64_t, Recusa> valorPositivo(std::optional<double> reais) {
-    if (!reais) return Recusa{"Informe o valor.", 400};
-    auto centavos = paraCentavos(*reais);
-    if (!centavos) return Recusa{"Valor inválido.", 400};
-    if (auto r = checarValor(*centavos)) return *r;
-    return *centavos;
+    if (statusAtual == kEstornado) return Recusa{409, "Esta transação já foi estornada."};
+    return Recusa{409, "Somente transações aprovadas podem ser estornadas."};
 }
 
 }  // namespace tidewell::pagamento

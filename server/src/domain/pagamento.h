@@ -8,6 +8,8 @@
 #include <string_view>
 #include <variant>
 
+#include "domain/recusa.h"
+
 namespace tidewell::pagamento {
 
 // ---- codes and labels ------------------------------------------------------
@@ -51,15 +53,7 @@ bool bandeiraValida(std::string_view bandeira);
 // ticket, and keeps every sum of cents well inside 64 bits.
 inline constexpr std::int64_t kValorMaximoCentavos = 1'000'000'000;
 
-// Reais on the wire -> cents, rounded half up (12.345 -> 1235). nullopt for NaN,
-// infinities and amounts beyond the maximum in either direction.
-std::optional<std::int64_t> paraCentavos(double reais);
-// Cents -> reais for the wire (exact to the cent when printed with two decimals).
-double paraReais(std::int64_t centavos);
-// "12.34" as the PIX payload and logs want it: dot, two decimals, no grouping.
-std::string formatarDecimal(std::int64_t centavos);
-// "R$ 1.234,50" (with a no-break space), for messages shown to the staff.
-std::string formatarMoeda(std::int64_t centavos);
+// Parsing and formatting amounts: domain/money.h.
 
 // ---- payment situation -----------------------------------------------------
 
@@ -95,10 +89,7 @@ Resumo resumo(const EstadoPedido& pedido);
 
 // ---- checks before recording ----------------------------------------------
 
-struct Recusa {
-    std::string mensagem;  // Portuguese, shown to the operator as it stands
-    int status = 409;      // 400 for bad input; 409 when the order's state forbids it
-};
+using tw::domain::Recusa;
 
 // An approved payment of an order confirmed by the operator.
 struct RegistroManual {
@@ -136,7 +127,5 @@ std::optional<Recusa> validarRecarga(std::string_view forma, std::int64_t valorC
 // Only an approved transaction can be refunded.
 std::optional<Recusa> validarEstorno(std::string_view statusAtual);
 
-// Checks an amount on its own: present, finite, above 0, within the maximum.
-std::variant<std::int64_t, Recusa> valorPositivo(std::optional<double> reais);
 
 }  // namespace tidewell::pagamento

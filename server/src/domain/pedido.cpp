@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "domain/money.h"
+#include "domain/texto.h"
+
 namespace tw::pedido {
 
 using nlohmann::json;
@@ -90,9 +93,9 @@ std::optional<std::string> lerLinha(const json& j, bool lote, Linha& l) {
     if (qtd && (*qtd < 1 || *qtd > 10000)) return "Quantidade inválida em um item do pedido.";
     l.quantidade = static_cast<int>(qtd.value_or(1));
     auto p = j.find("preco");
-    auto preco = (p == j.end() || p->is_null()) ? std::optional<std::int64_t>(0) : centavos(*p);
-    if (!preco) return "Preço inválido em um item do pedido.";
-    l.precoCents = *preco;
+    auto valor = (p == j.end() || p->is_null()) ? std::optional<std::int64_t>(0) : preco(*p);
+    if (!valor) return "Preço inválido em um item do pedido.";
+    l.precoCents = *valor;
     if (lote) {
         auto pe = j.find("peso");
         if (pe != j.end() && !pe->is_null()) {
@@ -104,7 +107,7 @@ std::optional<std::string> lerLinha(const json& j, bool lote, Linha& l) {
             l.peso = 0.0;
         }
         auto pk = j.find("precoKg");
-        auto kg = (pk == j.end() || pk->is_null()) ? std::optional<std::int64_t>(0) : centavos(*pk);
+        auto kg = (pk == j.end() || pk->is_null()) ? std::optional<std::int64_t>(0) : preco(*pk);
         if (!kg) return "Preço por quilo inválido em um lote por peso.";
         l.precoKgCents = *kg;
     }
@@ -133,31 +136,11 @@ std::string descricao(Conjunto c, std::string_view codigo) {
 
 bool valido(Conjunto c, std::string_view codigo) { return rotulo(c, codigo).has_value(); }
 
-std::optional<std::int64_t> centavos(const json& v) {
-    if (v.is_number_integer() || v.is_number_unsigned()) {
-        auto i = v.get<std::int64_t>();
-        if (i < 0 || i > kMaxCents / 100) return std::nullopt;
-        return i * 100;
-    }
-    if (!v.is_number_float()) return std::nullopt;
-    double d = v.get<double>();
-    if (!std::isfinite(d) || d < 0) return std::nullopt;
-    // Half up to the cent; the 1e-9 absorbs binary noise such as 0.285 * 100 = 28.499999...
-    double c = std::floor(d * 100.0 + 0.5 + 1e-9);
-    if (c > static_cast<double>(kMaxCents)) return std::nullopt;
-    return static_cast<std::int64_t>(c);
-}
-
-double reais(std::int64_t cents) { return static_cast<double>(cents) / 100.0; }
-
-std::string formatarReais(std::int64_t cents) {
-    bool neg = cents < 0;
-    std::uint64_t c = neg ? static_cast<std::uint64_t>(-cents) : static_cast<std::uint64_t>(cents);
-    std::string inteiro = std::to_string(c / 100);
-    for (int i = static_cast<int>(inteiro.size()) - 3; i > 0; i -= 3) inteiro.insert(static_cast<size_t>(i), ".");
-    char dec[4];
-    std::snprintf(dec, sizeof dec, "%02u", static_cast<unsigned>(c % 100));
-    return std::string(neg ? "-R$ " : "R$ ") + inteiro + "," + dec;
+std::optional<std::int64_t> preco(const json& v) {
+    if (!v.is_number()) return std::nullopt;
+    auto c = tw::domain::parse_cents(v);
+    if (!c || *c < 0 || *c > kMaxCents) return std::nullopt;
+    return c;
 }
 
 std::int64_t totalLinhas(const std::vector<Linha>& linhas) {
@@ -185,13 +168,6 @@ bool urlImagemAceita(std::string_view url) {
         return true;
     };
     return comeca("http://") || comeca("https://") || url.rfind("/api/Storage/arquivos/", 0) == 0;
-}
-
-std::string aparar(std::string_view s) {
-    auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string_view::npos) return {};
-    auto e = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(b, e - b + 1));
 }
 
 Resultado lerNovoPedido(const json& body) {
@@ -242,17 +218,17 @@ Resultado lerNovoPedido(const json& body) {
     numerarLinhas(p.linhas);
     p.totalCents = totalLinhas(p.linhas);
     if (p.totalCents > kTotalMaximoCentavos)
-        return recusa("O total do pedido (" + formatarReais(p.totalCents) + ") passa do limite de " +
-                      formatarReais(kTotalMaximoCentavos) + ".");
+        return recusa("O total do pedido (" + tw::domain::format_brl(p.totalCents) + ") passa do limite de " +
+                      tw::domain::format_brl(kTotalMaximoCentavos) + ".");
 
     auto vt = body.find("valorTotal");
     if (vt != body.end() && !vt->is_null()) {
         if (!vt->is_number() || !std::isfinite(vt->get<double>())) return recusa("Campo 'valorTotal' deve ser um número.");
         double diff = std::fabs(vt->get<double>() * 100.0 - static_cast<double>(p.totalCents));
         if (diff > 0.5 + 1e-6) {
-            auto informado = centavos(*vt);
-            return recusa("O valor total informado (" + (informado ? formatarReais(*informado) : std::string("inválido")) +
-                          ") não confere com a soma dos itens (" + formatarReais(p.totalCents) + ").");
+            auto informado = preco(*vt);
+            return recusa("O valor total informado (" + (informado ? tw::domain::format_brl(*informado) : std::string("inválido")) +
+                          ") não confere com a soma dos itens (" + tw::domain::format_brl(p.totalCents) + ").");
         }
     }
     return {std::move(p), std::nullopt};
@@ -264,7 +240,7 @@ std::optional<Recusa> checarMudancaStatus(std::string_view atual, std::string_vi
     if (atual == "C") return Recusa{409, "O pedido está cancelado e não pode ser reaberto."};
     if (novo == atual) return Recusa{409, "O pedido já está com o status " + descricao(Conjunto::SituacaoPedido, novo) + "."};
     if (novo == "E") return Recusa{409, "Um pedido não pode voltar ao status Estoque."};
-    if (novo == "C" && aparar(observacao).empty()) return Recusa{400, "Observação é obrigatória para cancelamento"};
+    if (novo == "C" && tw::domain::trim(observacao).empty()) return Recusa{400, "Observação é obrigatória para cancelamento"};
     return std::nullopt;
 }
 

@@ -9,13 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "domain/recusa.h"
+
 namespace tw::pedido {
 
-// A refusal the caller turns into a 4xx answer with this message.
-struct Recusa {
-    int status;  // 400 bad input, 404 missing, 409 conflicts with the stored state
-    std::string mensagem;
-};
+using tw::domain::Recusa;
 
 // ---- code sets -------------------------------------------------------------------------
 enum class Conjunto { SituacaoPedido, SituacaoPagamento, FormaEntrega, TipoServico, Cor, TipoAlteracao };
@@ -27,8 +25,9 @@ std::string descricao(Conjunto conjunto, std::string_view codigo);
 bool valido(Conjunto conjunto, std::string_view codigo);
 
 // ---- money -----------------------------------------------------------------------------
-// Reais on the wire, integer cents inside. Refuses NaN, negatives and absurd amounts.
-std::optional<std::int64_t> centavos(const nlohmann::json& valor);
+// A price or total as orders and the catalogue take it: a JSON number of reais (parsed by
+// domain/money.h), from 0 up to kPrecoMaximoCentavos; nullopt otherwise.
+std::optional<std::int64_t> preco(const nlohmann::json& valor);
 
 // Ceilings of what a laundry order can hold: a unit, kilo or lot price up to R$ 100.000,00 and an
 // order total up to R$ 1.000.000,00. Far beyond any ticket; they keep typing slips (an amount
@@ -42,10 +41,6 @@ inline constexpr std::size_t kMaxUrl = 1000;
 // A picture address: empty, http(s), or a picture uploaded to this server (/api/Storage/arquivos/...).
 // Anything else (javascript:, data:, file:, spaces or quotes) is refused.
 bool urlImagemAceita(std::string_view url);
-// Cents to a JSON number in reais (2 decimals).
-double reais(std::int64_t cents);
-// "R$ 1.234,50"
-std::string formatarReais(std::int64_t cents);
 
 // ---- create body -----------------------------------------------------------------------
 struct Linha {
@@ -89,8 +84,5 @@ void numerarLinhas(std::vector<Linha>& linhas);
 std::optional<Recusa> checarMudancaStatus(std::string_view atual, std::string_view novo,
                                           std::string_view observacao);
 std::optional<Recusa> checarFormaEntrega(std::string_view nova, std::optional<std::int64_t> codEndereco);
-
-// Trims blanks at both ends.
-std::string aparar(std::string_view s);
 
 }  // namespace tw::pedido

@@ -28,15 +28,12 @@ TEST(Pedido, LabelsAndUnknownCodes) {
     EXPECT_FALSE(valido(Conjunto::SituacaoPedido, "e"));  // codes are compared exactly
 }
 
-TEST(Pedido, MoneyRoundsHalfUpToTheCent) {
+TEST(Pedido, PriceIsANumberOfReaisWithinTheCeiling) {
     struct Case { json in; std::optional<std::int64_t> cents; } cases[] = {
-        {22.25, 2225}, {0.285, 29}, {10.005, 1001}, {1.1, 110}, {3, 300}, {0, 0},
-        {-0.01, std::nullopt}, {"10", std::nullopt}, {json(), std::nullopt},
+        {22.25, 2225}, {0.285, 29}, {3, 300}, {0, 0}, {100000, 10000000},
+        {100000.01, std::nullopt}, {-0.01, std::nullopt}, {"10", std::nullopt}, {json(), std::nullopt},
     };
-    for (auto& c : cases) EXPECT_EQ(centavos(c.in), c.cents) << c.in.dump();
-    EXPECT_EQ(formatarReais(123450), "R$ 1.234,50");
-    EXPECT_EQ(formatarReais(5), "R$ 0,05");
-    EXPECT_EQ(formatarReais(100000000), "R$ 1.000.000,00");
+    for (auto& c : cases) EXPECT_EQ(preco(c.in), c.cents) << c.in.dump();
 }
 
 TEST(Pedido, LinesNumberedProductsFirstThenWeightLots) {

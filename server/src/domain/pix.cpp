@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "domain/money.h"
 #include "domain/pagamento.h"
 
 namespace tidewell::pix {
@@ -99,7 +100,7 @@ std::string payload(const Recebedor& r, std::int64_t valorCentavos, std::string_
     p += campo("26", campo("00", "br.gov.bcb.pix") + campo("01", r.chave));
     p += campo("52", "0000");
     p += campo("53", "986");
-    p += campo("54", pagamento::formatarDecimal(valorCentavos));
+    p += campo("54", tw::domain::format_decimal(valorCentavos));
     p += campo("58", "BR");
     p += campo("59", asciiFold(r.nome, 25));
     p += campo("60", asciiFold(r.cidade, 15));

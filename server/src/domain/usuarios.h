@@ -1,27 +1,17 @@
-// User records as the client sees them: never a password, hash or token.
+// Rules of user records: the login key and the password's bounds.
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "store/db.h"
+#include "domain/recusa.h"
 
 namespace tw::domain {
 
-inline constexpr const char* kUserColumns =
-    "id, empresa_id, nome, email, username, is_active, created_at, updated_at, updated_by";
-
-nlohmann::json user_json(const store::Row& row);   // Usuario
-std::optional<store::Row> load_user(store::Db& db, int64_t empresa_id, int64_t user_id);
-
-// ModuloAcesso list for the login answer: every page of the catalogue with the user's flag.
-nlohmann::json modules_json(store::Db& db, int64_t user_id);
-
-// PermissaoPagina rows (one per page, N when unset).
-nlohmann::json permission_rows(store::Db& db, int64_t user_id);
-
+// Logins compare without case: "Maria" and "maria" are the same user.
 std::string username_key(const std::string& username);
+
+// A password between 6 and 200 bytes, taken exactly as typed.
+std::optional<Recusa> checar_senha(const std::string& senha);
 
 }  // namespace tw::domain

@@ -1,18 +1,21 @@
 #include "http/api.h"
 
 #include <charconv>
-#include <regex>
 
 #include "domain/money.h"
 #include "domain/permissions.h"
+#include "domain/texto.h"
 
 namespace tw::http {
+
+using domain::trim;
 
 void bad_request(std::string msg) { throw ApiError(400, std::move(msg)); }
 void forbidden(std::string msg) { throw ApiError(403, std::move(msg)); }
 void not_found(std::string msg) { throw ApiError(404, std::move(msg)); }
 void conflict(std::string msg) { throw ApiError(409, std::move(msg)); }
 void too_large(std::string msg) { throw ApiError(413, std::move(msg)); }
+void refuse(const domain::Recusa& r) { throw ApiError(r.status, r.mensagem); }
 
 std::vector<RouteDef>& route_registry() {
   static std::vector<RouteDef> all;
@@ -21,19 +24,6 @@ std::vector<RouteDef>& route_registry() {
 
 json envelope(bool success, const json& data, std::string_view message) {
   return json{{"success", success}, {"data", data}, {"processMessage", std::string(message)}};
-}
-
-std::string trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\n' || s[b] == '\r')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\n' || s[e - 1] == '\r')) --e;
-  return std::string(s.substr(b, e - b));
-}
-
-bool valid_email(std::string_view email) {
-  // one or more non-blank non-@ characters, "@", one or more, ".", one or more; nothing else
-  static const std::regex re(R"(^[^\s@]+@[^\s@]+\.[^\s@]+$)");
-  return email.size() <= 254 && std::regex_match(email.begin(), email.end(), re);
 }
 
 store::Db& Ctx::db() {
@@ -46,7 +36,7 @@ Access Ctx::access(std::string_view page) const {
   if (!p) return Access::None;
   auto it = flags.find(p->cod_pagina);
   if (it == flags.end()) return Access::None;
-  return static_cast<Access>(domain::level_of(it->second));
+  return domain::level_of(it->second);
 }
 
 std::string Ctx::param(std::string_view name) const {
@@ -147,6 +137,12 @@ ListQuery parse_list_query(const Ctx& ctx, const std::map<std::string, std::stri
   return q;
 }
 
+store::PageSpec ListQuery::spec(std::string_view default_order, std::string_view tiebreak) const {
+  std::string order = order_sql.empty() ? std::string(default_order) : order_sql;
+  if (!tiebreak.empty()) order += ", " + std::string(tiebreak);
+  return {std::move(order), per_page, offset()};
+}
+
 void send_page(Ctx& ctx, const json& items, int64_t total, const ListQuery& q, std::string_view message) {
   json body = envelope(true, items, message);
   body["pagination"] = {{"totalRecords", total},
@@ -154,16 +150,6 @@ void send_page(Ctx& ctx, const json& items, int64_t total, const ListQuery& q, s
                         {"itemsPerPage", q.per_page},
                         {"totalPages", q.per_page > 0 ? (total + q.per_page - 1) / q.per_page : 0}};
   ctx.raw(200, body);
-}
-
-std::string like_contains(std::string_view text) {
-  std::string out = "%";
-  for (char c : text) {
-    if (c == '%' || c == '_' || c == '\\') out += '\\';
-    out += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-  }
-  out += '%';
-  return out;
 }
 
 // ---------- Body ----------

@@ -13,8 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "domain/permissions.h"
+#include "domain/recusa.h"
 #include "http/message.h"
 #include "store/db.h"
+#include "store/paging.h"
 
 namespace tw::http {
 
@@ -31,8 +34,17 @@ public:
 [[noreturn]] void not_found(std::string msg);     // 404
 [[noreturn]] void conflict(std::string msg);      // 409
 [[noreturn]] void too_large(std::string msg);     // 413
+// A use case's refusal answered with its status and message.
+[[noreturn]] void refuse(const domain::Recusa& r);
 
-enum class Access { None = 0, View = 1, Edit = 2 };  // N, Q, E
+// The value of a use case's answer, or its refusal thrown as an ApiError.
+template <class T>
+T take(domain::Resultado<T> r) {
+  if (auto* no = std::get_if<domain::Recusa>(&r)) refuse(*no);
+  return std::get<T>(std::move(r));
+}
+
+using domain::Access;
 
 struct AppConfig;  // http/server.h
 
@@ -49,11 +61,14 @@ public:
   int64_t empresa_id = 0;
   int64_t user_id = 0;
   std::string user_name;   // display name (nome)
-  std::string username;    // login name; use for updated_by
+  std::string username;    // login name
   std::map<int, char> flags;  // codPagina -> 'E' | 'Q' | 'N'
   // True when the route was granted only through a conditional grant (see domain/permissions.h):
   // the handler must then allow just the narrow action (conference: move a line to "P").
   bool conditional_grant = false;
+
+  // Who acts, as written into updated_by and the histories: the user's name, else the login.
+  std::string acting_user() const { return user_name.empty() ? username : user_name; }
 
   // The database connection for this request (leased on first use, returned after the answer).
   store::Db& db();
@@ -94,9 +109,16 @@ private:
 
 using Handler = std::function<void(Ctx&)>;
 
+// A route and the permission it needs, declared together; there is no route without one.
 struct RouteDef {
+  RouteDef(std::string method, std::string pattern, domain::Permission permission, Handler handler,
+           bool cacheable = false, bool multipart = false)
+      : method(std::move(method)), pattern(std::move(pattern)), permission(std::move(permission)),
+        handler(std::move(handler)), cacheable(cacheable), multipart(multipart) {}
+
   std::string method;   // GET POST PUT PATCH DELETE
   std::string pattern;  // "/api/Clientes/v1/{id}"
+  domain::Permission permission;
   Handler handler;
   // The answer depends only on the company's data and the address (no user, no clock): it is
   // kept in memory and served again until data changes (http/cache.h).
@@ -110,10 +132,11 @@ inline constexpr bool kMultipart = true;
 
 std::vector<RouteDef>& route_registry();
 
-// Self-registration from a resource file:
+// Self-registration from a resource file (vocabulary of permissions: domain::acesso):
+//   using namespace tw::domain::acesso;
 //   static tw::http::Routes routes{{
-//     {"GET", "/api/Clientes/v1", list_clientes},
-//     {"GET", "/api/Clientes/v1/{id}", get_cliente},
+//     {"GET", "/api/Clientes/v1", paginas({ver(Clientes), ver(NovoPedido)}), list_clientes},
+//     {"GET", "/api/Usuarios/v1/me", sessao(), get_me},
 //   }};
 struct Routes {
   Routes(std::initializer_list<RouteDef> defs) {
@@ -131,6 +154,8 @@ struct ListQuery {
   std::string filter;         // defFilter, trimmed
   std::string order_sql;      // "column ASC" from the whitelist, empty when none asked
   int64_t offset() const { return (page - 1) * per_page; }
+  // The page to read, ordered by the asked sort (else `default_order`), then by `tiebreak`.
+  store::PageSpec spec(std::string_view default_order, std::string_view tiebreak) const;
 };
 
 constexpr int64_t kMaxItemsPerPage = 1000;
@@ -144,9 +169,7 @@ ListQuery parse_list_query(const Ctx& ctx, const std::map<std::string, std::stri
 // Envelope with `data` = items and the pagination block.
 void send_page(Ctx& ctx, const json& items, int64_t total, const ListQuery& q, std::string_view message = "");
 
-// A LIKE pattern for a case-insensitive "contains" search on both databases:
-// use `LOWER(col) LIKE ? ESCAPE '\'` and bind like_contains(text).
-std::string like_contains(std::string_view text);
+using store::like_contains;  // store/paging.h
 
 // ---------- body readers ----------
 // Each throws 400 with a Portuguese message naming the field (label) on a wrong type or a
@@ -169,8 +192,5 @@ public:
 private:
   json obj_;
 };
-
-bool valid_email(std::string_view email);
-std::string trim(std::string_view s);
 
 }  // namespace tw::http

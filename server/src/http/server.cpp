@@ -5,15 +5,18 @@
 #include <cstdio>
 #include <algorithm>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "domain/auth.h"
 #include "domain/clock.h"
 #include "domain/permissions.h"
+#include "domain/texto.h"
 #include "http/api.h"
 #include "http/cache.h"
 #include "http/listener.h"
 #include "http/session_cookies.h"
+#include "store/usuarios_repo.h"
 
 namespace tw::http {
 
@@ -32,7 +35,7 @@ struct CompiledRoute {
   std::vector<Segment> segments;
   uint64_t literal_mask = 0;  // higher = literals earlier; picks /v1/me over /v1/{id}
   Handler handler;
-  const domain::RouteRule* rule;
+  domain::Permission permission;
   bool cacheable;
   bool multipart;
 };
@@ -51,8 +54,7 @@ std::vector<std::string> split_path(std::string_view path) {
 }
 
 CompiledRoute compile(const RouteDef& d) {
-  CompiledRoute r{d.method, d.pattern, {}, 0, d.handler, domain::find_rule(d.method, d.pattern), d.cacheable,
-                  d.multipart};
+  CompiledRoute r{d.method, d.pattern, {}, 0, d.handler, d.permission, d.cacheable, d.multipart};
   auto parts = split_path(d.pattern);
   for (size_t i = 0; i < parts.size(); ++i) {
     auto& p = parts[i];
@@ -72,7 +74,7 @@ std::string cookie_value(const Request& req, std::string_view name) {
     std::string_view rest = header;
     while (!rest.empty()) {
       size_t end = rest.find(';');
-      std::string part = trim(rest.substr(0, end));
+      std::string part = domain::trim(rest.substr(0, end));
       auto eq = part.find('=');
       if (eq != std::string::npos && std::string_view(part).substr(0, eq) == name) return part.substr(eq + 1);
       if (end == std::string_view::npos) break;
@@ -92,7 +94,7 @@ bool reached_over_https(const Ctx& ctx) {
 std::string client_address(const Ctx& ctx) {
   if (ctx.cfg.trust_proxy) {
     std::string fwd = ctx.req.get_header_value("X-Forwarded-For");
-    if (!fwd.empty()) return trim(fwd.substr(0, fwd.find(',')));
+    if (!fwd.empty()) return domain::trim(fwd.substr(0, fwd.find(',')));
   }
   return ctx.req.remote_addr;
 }
@@ -103,10 +105,14 @@ void set_cookie(Ctx& ctx, const std::string& name, const std::string& value, int
   ctx.res.add_header("Set-Cookie", c);
 }
 
-std::vector<std::string> unmapped_routes() {
+std::vector<std::string> route_faults() {
   std::vector<std::string> out;
-  for (auto& d : route_registry())
-    if (!domain::find_rule(d.method, d.pattern)) out.push_back(d.method + " " + d.pattern);
+  std::set<std::string> seen;
+  for (auto& d : route_registry()) {
+    std::string route = d.method + " " + d.pattern;
+    if (auto fault = domain::permission_fault(d.permission); !fault.empty()) out.push_back(route + ": " + fault);
+    if (!seen.insert(route).second) out.push_back(route + ": registrada duas vezes");
+  }
   return out;
 }
 
@@ -206,12 +212,12 @@ struct Server::Impl {
     std::vector<std::pair<std::string, std::string>> params;
     bool known = false;
     const CompiledRoute* route = match(req, params, known);
-    if (!route || !route->cacheable || !route->rule) return false;
+    if (!route || !route->cacheable) return false;
     std::string token = cookie_value(req, kSessionCookie);
     if (token.empty()) return false;
     auto session = sessions.get(domain::token_hash(token));
     if (!session || session->user.expires_at <= domain::now_epoch()) return false;
-    if (domain::decide(*route->rule, session->flags) != domain::Decision::Allow) return false;
+    if (domain::decide(route->permission, session->flags) != domain::Decision::Allow) return false;
     auto body = answers.get(answer_key(session->user.empresa_id, req));
     if (!body) return false;
     apply_cors(req, res);
@@ -223,7 +229,7 @@ struct Server::Impl {
   // The media type of a request body, lower case, without parameters.
   static std::string media_type(const Request& req) {
     std::string ct = req.get_header_value("Content-Type");
-    ct = trim(std::string_view(ct).substr(0, ct.find(';')));
+    ct = domain::trim(std::string_view(ct).substr(0, ct.find(';')));
     for (auto& ch : ct) ch = char(std::tolower(static_cast<unsigned char>(ch)));
     return ct;
   }
@@ -261,8 +267,7 @@ struct Server::Impl {
     Ctx ctx(req, res, cfg, pool);
     ctx.path_params = std::move(params);
     try {
-      if (!best->rule) throw std::logic_error("rota sem regra de permissão: " + best->pattern);
-      if (best->rule->access != domain::RouteAccess::Public) {
+      if (best->permission.access != domain::RouteAccess::Public) {
         std::string token = cookie_value(ctx, kSessionCookie);
         std::string hash = token.empty() ? std::string() : domain::token_hash(token);
         auto known = hash.empty() ? nullptr : sessions.get(hash);
@@ -280,14 +285,11 @@ struct Server::Impl {
           ctx.user_id = user->user_id;
           ctx.user_name = user->nome;
           ctx.username = user->username;
-          for (auto& row : ctx.db().query("SELECT cod_pagina, flg_acesso FROM permissoes WHERE usuario_id = ?",
-                                          {ctx.user_id})) {
-            std::string f = row.str("flg_acesso");
-            ctx.flags[static_cast<int>(row.i64("cod_pagina"))] = f.empty() ? 'N' : f[0];
-          }
+          for (auto& [cod, f] : store::usuarios::flags(ctx.db(), ctx.user_id))
+            ctx.flags[static_cast<int>(cod)] = f.flag.empty() ? 'N' : f.flag[0];
           sessions.put(hash, KnownSession{*user, ctx.flags}, generation);
         }
-        switch (domain::decide(*best->rule, ctx.flags)) {
+        switch (domain::decide(best->permission, ctx.flags)) {
           case domain::Decision::Allow: break;
           case domain::Decision::AllowConditional: ctx.conditional_grant = true; break;
           case domain::Decision::Deny:

@@ -51,8 +51,9 @@ private:
   std::unique_ptr<Impl> impl_;
 };
 
-// Checks that every registered route has an entry in the permission map; returns the list of
-// routes without one (the server refuses to start when it is not empty).
-std::vector<std::string> unmapped_routes();
+// Every route declares its permission (RouteDef takes one); this lists the declarations that
+// cannot hold: no page, an unknown page, a route registered twice. The server refuses to start
+// when the list is not empty.
+std::vector<std::string> route_faults();
 
 }  // namespace tw::http

@@ -1,0 +1,33 @@
+#include "store/paging.h"
+
+namespace tw::store {
+
+Where& Where::and_(std::string_view piece, Params values) {
+  sql += " AND (" + std::string(piece) + ")";
+  args.insert(args.end(), std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
+  return *this;
+}
+
+PageRows page(Db& db, std::string_view columns, std::string_view from, const Where& where, const PageSpec& spec) {
+  PageRows out;
+  const std::string tail = std::string(" FROM ") + std::string(from) + " WHERE " + where.sql;
+  out.total = db.scalar_i64("SELECT COUNT(*)" + tail, where.args);
+  Params args = where.args;
+  args.push_back(spec.limit);
+  args.push_back(spec.offset);
+  out.rows = db.query("SELECT " + std::string(columns) + tail + " ORDER BY " + spec.order_by + " LIMIT ? OFFSET ?",
+                      args);
+  return out;
+}
+
+std::string like_contains(std::string_view text) {
+  std::string out = "%";
+  for (char c : text) {
+    if (c == '%' || c == '_' || c == '\\') out += '\\';
+    out += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+  }
+  out += '%';
+  return out;
+}
+
+}  // namespace tw::store

@@ -1,0 +1,62 @@
+// The count-then-page skeleton of every list: the rows that match, counted, and one page of them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "store/db.h"
+
+namespace tw::store {
+
+// A WHERE built from fixed SQL pieces with their bound values; only whitelisted text reaches SQL.
+struct Where {
+  std::string sql;  // "empresa_id = ?"
+  Params args;
+
+  Where(std::string first, Params values) : sql(std::move(first)), args(std::move(values)) {}
+  // Adds " AND (piece)" with the values its placeholders take.
+  Where& and_(std::string_view piece, Params values = {});
+};
+
+// Which page: ORDER BY text (from a whitelist), LIMIT and OFFSET.
+struct PageSpec {
+  std::string order_by;
+  int64_t limit = 10;
+  int64_t offset = 0;
+};
+
+// One page of a list as a repository answers it.
+template <class T>
+struct Pagina {
+  std::vector<T> itens;
+  int64_t total = 0;  // every matching row, not just this page
+};
+
+struct PageRows {
+  Rows rows;
+  int64_t total = 0;  // every matching row, not just this page
+};
+
+// SELECT COUNT(*) FROM `from` WHERE ..., then SELECT `columns` FROM `from` WHERE ... ORDER BY
+// ... LIMIT ? OFFSET ?.
+PageRows page(Db& db, std::string_view columns, std::string_view from, const Where& where, const PageSpec& spec);
+
+// The same page, each row made a struct by `from_row`.
+template <class F>
+auto page_as(Db& db, std::string_view columns, std::string_view from, const Where& where, const PageSpec& spec,
+             F&& from_row) -> Pagina<decltype(from_row(std::declval<const Row&>()))> {
+  auto rows = page(db, columns, from, where, spec);
+  Pagina<decltype(from_row(std::declval<const Row&>()))> out;
+  out.total = rows.total;
+  for (auto& r : rows.rows) out.itens.push_back(from_row(r));
+  return out;
+}
+
+// A LIKE pattern for a case-insensitive "contains" search on both databases:
+// use `LOWER(col) LIKE ? ESCAPE '\'` and bind like_contains(text).
+std::string like_contains(std::string_view text);
+
+}  // namespace tw::store
