@@ -12,10 +12,16 @@ const UI_ROOT = fileURLToPath(new URL('.', import.meta.url));
 async function criticalCss(markup: string): Promise<string> {
   const { compile, optimize } = await import('@tailwindcss/node');
   const source = readFileSync(new URL('src/index.css', import.meta.url), 'utf8');
-  const compiler = await compile(source, { base: fileURLToPath(new URL('src', import.meta.url)), onDependency: () => {} });
+  const compiler = await compile(source, {
+    base: fileURLToPath(new URL('src', import.meta.url)),
+    onDependency: () => {},
+  });
   const classes = new Set<string>();
   for (const [, list] of markup.matchAll(/class="([^"]*)"/g)) for (const c of list.split(/\s+/)) if (c) classes.add(c);
-  return inlineInitialValues(optimize(compiler.build([...classes]), { minify: true }).code).replace(/<\/style/gi, '<\\/style');
+  return inlineInitialValues(optimize(compiler.build([...classes]), { minify: true }).code).replace(
+    /<\/style/gi,
+    '<\\/style',
+  );
 }
 
 // Writes the login form, rendered by its own component, into the built index.html: the form is
@@ -56,7 +62,10 @@ function prerenderLogin(): Plugin {
           return html
             .replace(entry, '<meta name="tidewell-entry" content="$1">')
             .replace(/\s*<link rel="modulepreload"[^>]*>/g, '')
-            .replace(sheet, () => `<style>${critical}</style>\n    <meta name="tidewell-styles" content="${sheet.exec(html)![1]}">`)
+            .replace(
+              sheet,
+              () => `<style>${critical}</style>\n    <meta name="tidewell-styles" content="${sheet.exec(html)![1]}">`,
+            )
             .replace(slot, `<div id="root">${markup}</div>`);
         } finally {
           await server.close();

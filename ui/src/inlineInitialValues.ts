@@ -15,5 +15,7 @@ export function inlineInitialValues(css: string): string {
   });
   return unregistered
     .replace(/@layer properties\s*\{@supports[^{]*\{[^{}]*\{[^}]*\}\}\}/g, '')
-    .replace(/var\((--[\w-]+)\)/g, (use, name: string) => (initial.has(name) ? `var(${name},${initial.get(name)})` : use));
+    .replace(/var\((--[\w-]+)\)/g, (use, name: string) =>
+      initial.has(name) ? `var(${name},${initial.get(name)})` : use,
+    );
 }

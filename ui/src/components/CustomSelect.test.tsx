@@ -12,8 +12,20 @@ describe('CustomSelect placement', () => {
   it.each([
     ['3 options below', button(100), 3, undefined, { height: 120, upwards: false, top: 148, left: 100, width: 200 }],
     ['10 options are capped at 240', button(100), 10, undefined, { height: 240, upwards: false }],
-    ['no room below and more above opens upwards', button(700), 5, undefined, { height: 200, upwards: true, top: 700 - 4 - 200 }],
-    ['no room either way but more below stays below', button(380, 100), 10, { ...viewport, height: 700 }, { upwards: false }],
+    [
+      'no room below and more above opens upwards',
+      button(700),
+      5,
+      undefined,
+      { height: 200, upwards: true, top: 700 - 4 - 200 },
+    ],
+    [
+      'no room either way but more below stays below',
+      button(380, 100),
+      10,
+      { ...viewport, height: 700 },
+      { upwards: false },
+    ],
     ['kept 8 px inside the right edge of the window', button(100, 1200, 200), 3, undefined, { left: 1280 - 8 - 200 }],
     ['kept 8 px inside the left edge of the window', button(100, -50, 200), 3, undefined, { left: 8 }],
   ])('%s', (_n, b, count, vp, expected) => {
@@ -21,8 +33,14 @@ describe('CustomSelect placement', () => {
   });
 
   it('inside a bounding area: no wider than it and moved into it', () => {
-    expect(computeListPlacement(button(100, 550, 300), 3, viewport, { left: 400, width: 250 })).toMatchObject({ width: 250, left: 400 });
-    expect(computeListPlacement(button(100, 300, 200), 3, viewport, { left: 400, width: 500 })).toMatchObject({ width: 200, left: 400 });
+    expect(computeListPlacement(button(100, 550, 300), 3, viewport, { left: 400, width: 250 })).toMatchObject({
+      width: 250,
+      left: 400,
+    });
+    expect(computeListPlacement(button(100, 300, 200), 3, viewport, { left: 400, width: 500 })).toMatchObject({
+      width: 200,
+      left: 400,
+    });
   });
 });
 
@@ -30,7 +48,16 @@ function Controlled({ initial }: { initial?: string }) {
   const [value, setValue] = useState(initial);
   return (
     <>
-      <CustomSelect aria-label="cor" value={value} onChange={setValue} options={[{ value: 'a', label: 'Azul' }, { value: 'b', label: 'Branco' }, { value: 'c', label: 'Cinza' }]} />
+      <CustomSelect
+        aria-label="cor"
+        value={value}
+        onChange={setValue}
+        options={[
+          { value: 'a', label: 'Azul' },
+          { value: 'b', label: 'Branco' },
+          { value: 'c', label: 'Cinza' },
+        ]}
+      />
       <output data-testid="v">{value ?? ''}</output>
     </>
   );
@@ -71,7 +98,15 @@ describe('CustomSelect inside a dialog', () => {
     const [open, setOpen] = useState(true);
     return (
       <Dialog open={open} onClose={() => setOpen(false)} title="Editar">
-        <CustomSelect aria-label="cor" value={v} onChange={setV} options={[{ value: 'a', label: 'Azul' }, { value: 'b', label: 'Branco' }]} />
+        <CustomSelect
+          aria-label="cor"
+          value={v}
+          onChange={setV}
+          options={[
+            { value: 'a', label: 'Azul' },
+            { value: 'b', label: 'Branco' },
+          ]}
+        />
         <span data-testid="v">{v}</span>
       </Dialog>
     );

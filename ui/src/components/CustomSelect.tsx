@@ -153,7 +153,8 @@ export function CustomSelect({
     e.preventDefault();
     e.stopPropagation();
     if (selectedIndex < 0) return onChange(options[0].value);
-    const next = e.key === 'ArrowDown' ? Math.min(selectedIndex + 1, options.length - 1) : Math.max(selectedIndex - 1, 0);
+    const next =
+      e.key === 'ArrowDown' ? Math.min(selectedIndex + 1, options.length - 1) : Math.max(selectedIndex - 1, 0);
     if (next !== selectedIndex) onChange(options[next].value);
   };
 
@@ -179,7 +180,9 @@ export function CustomSelect({
           {selected?.icon}
           {selected ? selected.label : placeholder}
         </span>
-        <ChevronDown className={`h-4 w-4 shrink-0 text-muted-foreground transition-transform ${open ? 'rotate-180' : ''}`} />
+        <ChevronDown
+          className={`h-4 w-4 shrink-0 text-muted-foreground transition-transform ${open ? 'rotate-180' : ''}`}
+        />
       </button>
       {open &&
         placement &&

@@ -91,7 +91,9 @@ export function Dialog({
             {icon}
             <div className="min-w-0 flex-1">
               <RD.Title className="text-lg font-semibold leading-tight">{title}</RD.Title>
-              {description ? <RD.Description className="mt-1 text-sm text-muted-foreground">{description}</RD.Description> : null}
+              {description ? (
+                <RD.Description className="mt-1 text-sm text-muted-foreground">{description}</RD.Description>
+              ) : null}
             </div>
             {hideClose ? null : (
               <RD.Close
@@ -105,7 +107,9 @@ export function Dialog({
             )}
           </div>
           <div className={`min-h-0 flex-1 overflow-y-auto px-6 py-4 ${bodyClassName}`}>{children}</div>
-          {footer ? <div className="flex flex-wrap items-center justify-end gap-2 border-t px-6 py-3">{footer}</div> : null}
+          {footer ? (
+            <div className="flex flex-wrap items-center justify-end gap-2 border-t px-6 py-3">{footer}</div>
+          ) : null}
         </RD.Content>
       </RD.Portal>
     </RD.Root>

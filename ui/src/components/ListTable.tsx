@@ -1,5 +1,14 @@
 import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { ChevronLeft, ChevronRight, ChevronsLeft, ChevronsRight, LoaderCircle, Plus, RefreshCw, Search } from 'lucide-react';
+import {
+  ChevronLeft,
+  ChevronRight,
+  ChevronsLeft,
+  ChevronsRight,
+  LoaderCircle,
+  Plus,
+  RefreshCw,
+  Search,
+} from 'lucide-react';
 import { PageSizeSelector, StatusFilter, type StatusFilterLabels } from './StatusFilter';
 import type { ListFilters } from './listState';
 
@@ -174,16 +183,29 @@ export function ListTable<T extends { id?: string | number }>(props: ListTablePr
                 />
               </div>
             )}
-            {showStatus && <StatusFilter value={statusFilterValue} onChange={onStatusFilterChange!} labels={statusFilterLabels} />}
+            {showStatus && (
+              <StatusFilter value={statusFilterValue} onChange={onStatusFilterChange!} labels={statusFilterLabels} />
+            )}
           </div>
           <div className="flex items-center gap-2">
             {onRefresh && (
-              <button type="button" onClick={onRefresh} disabled={isRefreshing || isLoading} title="Atualizar lista" aria-label="Atualizar lista" className={iconButton}>
+              <button
+                type="button"
+                onClick={onRefresh}
+                disabled={isRefreshing || isLoading}
+                title="Atualizar lista"
+                aria-label="Atualizar lista"
+                className={iconButton}
+              >
                 <RefreshCw className={`h-4 w-4 ${isRefreshing ? 'animate-spin' : ''}`} />
               </button>
             )}
             {showAdd && (
-              <button type="button" onClick={onAddClick} className="inline-flex h-9 items-center gap-1.5 rounded-lg bg-primary px-3 text-sm font-medium text-primary-foreground hover:opacity-90">
+              <button
+                type="button"
+                onClick={onAddClick}
+                className="inline-flex h-9 items-center gap-1.5 rounded-lg bg-primary px-3 text-sm font-medium text-primary-foreground hover:opacity-90"
+              >
                 <Plus className="h-4 w-4" />
                 {addButtonText}
               </button>
@@ -197,9 +219,17 @@ export function ListTable<T extends { id?: string | number }>(props: ListTablePr
           <thead>
             <tr className="border-y bg-muted/60 text-left text-xs uppercase tracking-wide text-muted-foreground">
               {columns.map((col) => (
-                <th key={col.id} style={col.width !== undefined ? { width: col.width } : undefined} className="px-4 py-2.5 font-semibold">
+                <th
+                  key={col.id}
+                  style={col.width !== undefined ? { width: col.width } : undefined}
+                  className="px-4 py-2.5 font-semibold"
+                >
                   {col.sortable ? (
-                    <button type="button" onClick={() => clickSort(col)} className="inline-flex items-center gap-1 uppercase hover:text-foreground">
+                    <button
+                      type="button"
+                      onClick={() => clickSort(col)}
+                      className="inline-flex items-center gap-1 uppercase hover:text-foreground"
+                    >
                       {col.header}
                       {sort?.id === col.id && <span aria-hidden="true">{sort.direction === 'asc' ? '↑' : '↓'}</span>}
                     </button>
@@ -239,16 +269,32 @@ export function ListTable<T extends { id?: string | number }>(props: ListTablePr
                     })}
                     {actions.length > 0 && (
                       <td className="px-4 py-1.5 text-right">
-                        <div className={`inline-flex gap-1 ${focused ? '' : 'opacity-0 group-hover:opacity-100 focus-within:opacity-100'}`}>
+                        <div
+                          className={`inline-flex gap-1 ${focused ? '' : 'opacity-0 group-hover:opacity-100 focus-within:opacity-100'}`}
+                        >
                           {actions.map((a) => {
                             const off = a.disabled?.(record) ?? false;
                             const cls = `${iconButton} h-7 w-7 ${off ? 'opacity-40' : ''}`;
                             return a.href && !off ? (
-                              <a key={a.id} href={a.href(record)} title={a.tooltip} aria-label={a.tooltip} className={cls}>
+                              <a
+                                key={a.id}
+                                href={a.href(record)}
+                                title={a.tooltip}
+                                aria-label={a.tooltip}
+                                className={cls}
+                              >
                                 {a.icon}
                               </a>
                             ) : (
-                              <button key={a.id} type="button" title={a.tooltip} aria-label={a.tooltip} aria-disabled={off} className={cls} onClick={() => !off && a.onClick?.(record)}>
+                              <button
+                                key={a.id}
+                                type="button"
+                                title={a.tooltip}
+                                aria-label={a.tooltip}
+                                aria-disabled={off}
+                                className={cls}
+                                onClick={() => !off && a.onClick?.(record)}
+                              >
                                 {a.icon}
                               </button>
                             );
@@ -270,23 +316,49 @@ export function ListTable<T extends { id?: string | number }>(props: ListTablePr
               {pagination.totalRecords} itens no total
               {search ? ` - Busca: "${search}"` : ''}
             </span>
-            {onItemsPerPageChange && <PageSizeSelector value={pagination.itemsPerPage} onChange={onItemsPerPageChange} />}
+            {onItemsPerPageChange && (
+              <PageSizeSelector value={pagination.itemsPerPage} onChange={onItemsPerPageChange} />
+            )}
           </div>
           {onPageChange && (
             <div className="flex items-center gap-1">
-              <button type="button" className={iconButton} aria-label="Primeira página" disabled={pagination.pageNum <= 1} onClick={() => onPageChange(1)}>
+              <button
+                type="button"
+                className={iconButton}
+                aria-label="Primeira página"
+                disabled={pagination.pageNum <= 1}
+                onClick={() => onPageChange(1)}
+              >
                 <ChevronsLeft className="h-4 w-4" />
               </button>
-              <button type="button" className={iconButton} aria-label="Página anterior" disabled={pagination.pageNum <= 1} onClick={() => onPageChange(pagination.pageNum - 1)}>
+              <button
+                type="button"
+                className={iconButton}
+                aria-label="Página anterior"
+                disabled={pagination.pageNum <= 1}
+                onClick={() => onPageChange(pagination.pageNum - 1)}
+              >
                 <ChevronLeft className="h-4 w-4" />
               </button>
               <span className="px-2 text-muted-foreground">
                 Página {pagination.pageNum} de {pagination.totalPages}
               </span>
-              <button type="button" className={iconButton} aria-label="Próxima página" disabled={pagination.pageNum >= pagination.totalPages} onClick={() => onPageChange(pagination.pageNum + 1)}>
+              <button
+                type="button"
+                className={iconButton}
+                aria-label="Próxima página"
+                disabled={pagination.pageNum >= pagination.totalPages}
+                onClick={() => onPageChange(pagination.pageNum + 1)}
+              >
                 <ChevronRight className="h-4 w-4" />
               </button>
-              <button type="button" className={iconButton} aria-label="Última página" disabled={pagination.pageNum >= pagination.totalPages} onClick={() => onPageChange(pagination.totalPages)}>
+              <button
+                type="button"
+                className={iconButton}
+                aria-label="Última página"
+                disabled={pagination.pageNum >= pagination.totalPages}
+                onClick={() => onPageChange(pagination.totalPages)}
+              >
                 <ChevronsRight className="h-4 w-4" />
               </button>
             </div>

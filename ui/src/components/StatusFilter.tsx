@@ -25,7 +25,9 @@ export function StatusFilter({
   const current = value === 'Y' || value === 'N' ? value : '';
   return (
     <div className="min-w-40 space-y-1">
-      <p className="text-[11px] font-semibold uppercase tracking-wider text-muted-foreground">{labels.label ?? 'Status'}</p>
+      <p className="text-[11px] font-semibold uppercase tracking-wider text-muted-foreground">
+        {labels.label ?? 'Status'}
+      </p>
       <CustomSelect
         compact
         aria-label={labels.label ?? 'Status'}

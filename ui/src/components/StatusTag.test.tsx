@@ -44,7 +44,14 @@ describe('delete confirmation', () => {
 
   it('a failed delete reports the error and still closes the dialog', async () => {
     const onError = vi.fn();
-    render(<DeleteConfirm item={item} getItemName={(i) => i.nome} onDelete={() => Promise.reject('boom')} onError={onError} />);
+    render(
+      <DeleteConfirm
+        item={item}
+        getItemName={(i) => i.nome}
+        onDelete={() => Promise.reject('boom')}
+        onError={onError}
+      />,
+    );
     await userEvent.click(screen.getByRole('button', { name: 'Excluir' }));
     expect(screen.getByText('"Camisa social"')).toBeTruthy();
     await userEvent.click(screen.getByRole('button', { name: 'Sim, excluir' }));

@@ -258,12 +258,16 @@ export function DeleteConfirm<T>({
           </>
         }
       >
-        <div role="alert" className="rounded-lg border border-red-500/30 bg-red-500/10 p-3 text-sm text-red-800 dark:text-red-200">
+        <div
+          role="alert"
+          className="rounded-lg border border-red-500/30 bg-red-500/10 p-3 text-sm text-red-800 dark:text-red-200"
+        >
           <p>{description}</p>
           <p className="mt-1 font-semibold">&quot;{getItemName(item)}&quot;</p>
         </div>
         <p className="mt-3 text-sm text-muted-foreground">
-          Tem certeza que deseja continuar? Esta ação irá remover permanentemente o item selecionado e todos os dados associados.
+          Tem certeza que deseja continuar? Esta ação irá remover permanentemente o item selecionado e todos os dados
+          associados.
         </p>
       </Dialog>
     </>

@@ -9,7 +9,14 @@ export interface TableFilterPillsProps {
   allLabel?: string;
 }
 
-export function TableFilterPills({ label, value, options, onChange, showAllOption = true, allLabel = 'Todos' }: TableFilterPillsProps) {
+export function TableFilterPills({
+  label,
+  value,
+  options,
+  onChange,
+  showAllOption = true,
+  allLabel = 'Todos',
+}: TableFilterPillsProps) {
   const all = showAllOption ? [{ value: '', label: allLabel }, ...options] : options;
   const chosen = options.find((o) => o.value === value);
   return (

@@ -12,12 +12,25 @@ export interface ToastItem {
 }
 
 const LOOK: Record<ToastType, { icon: typeof Info; className: string }> = {
-  success: { icon: CheckCircle2, className: 'border-green-500/40 bg-green-50 text-green-800 dark:bg-green-950 dark:text-green-200' },
+  success: {
+    icon: CheckCircle2,
+    className: 'border-green-500/40 bg-green-50 text-green-800 dark:bg-green-950 dark:text-green-200',
+  },
   error: { icon: AlertCircle, className: 'border-red-500/40 bg-red-50 text-red-800 dark:bg-red-950 dark:text-red-200' },
   info: { icon: Info, className: 'border-blue-500/40 bg-blue-50 text-blue-800 dark:bg-blue-950 dark:text-blue-200' },
 };
 
-export function Toast({ message, type = 'info', duration = 3000, onClose }: { message: string; type?: ToastType; duration?: number; onClose?: () => void }) {
+export function Toast({
+  message,
+  type = 'info',
+  duration = 3000,
+  onClose,
+}: {
+  message: string;
+  type?: ToastType;
+  duration?: number;
+  onClose?: () => void;
+}) {
   const close = useRef(onClose);
   close.current = onClose;
   useEffect(() => {
@@ -27,10 +40,18 @@ export function Toast({ message, type = 'info', duration = 3000, onClose }: { me
   }, [duration]);
   const { icon: Icon, className } = LOOK[type] ?? LOOK.info;
   return (
-    <div role={type === 'error' ? 'alert' : 'status'} className={`tw-fade-in fixed right-4 top-4 z-[200] flex max-w-sm items-start gap-3 rounded-lg border p-4 shadow-lg ${className}`}>
+    <div
+      role={type === 'error' ? 'alert' : 'status'}
+      className={`tw-fade-in fixed right-4 top-4 z-[200] flex max-w-sm items-start gap-3 rounded-lg border p-4 shadow-lg ${className}`}
+    >
       <Icon className="mt-0.5 h-5 w-5 shrink-0" />
       <p className="flex-1 text-sm">{message}</p>
-      <button type="button" onClick={onClose} aria-label="Fechar" className="rounded p-0.5 opacity-70 hover:opacity-100">
+      <button
+        type="button"
+        onClick={onClose}
+        aria-label="Fechar"
+        className="rounded p-0.5 opacity-70 hover:opacity-100"
+      >
         <X className="h-4 w-4" />
       </button>
     </div>

@@ -61,6 +61,9 @@ export function listQueryOf(state: Pick<ListState, 'filters' | 'pageNum' | 'item
 export const EMPTY_PAGINATION = { pageNum: 1, itemsPerPage: 10, totalRecords: 0, totalPages: 0 };
 
 /** Copies of the records with a text `id` taken from a field or computed. */
-export function withRowIds<T extends object>(records: T[], key: keyof T | ((record: T) => unknown)): (T & { id: string })[] {
+export function withRowIds<T extends object>(
+  records: T[],
+  key: keyof T | ((record: T) => unknown),
+): (T & { id: string })[] {
   return records.map((r) => ({ ...r, id: String(typeof key === 'function' ? key(r) : r[key]) }));
 }

@@ -75,7 +75,15 @@ describe('useListShortcuts', () => {
         <button type="button" onClick={onClick}>
           Recarregar
         </button>
-        <CustomSelect aria-label="situacao" value="A" onChange={onChange} options={[{ value: 'A', label: 'Ativo' }, { value: 'I', label: 'Inativo' }]} />
+        <CustomSelect
+          aria-label="situacao"
+          value="A"
+          onChange={onChange}
+          options={[
+            { value: 'A', label: 'Ativo' },
+            { value: 'I', label: 'Inativo' },
+          ]}
+        />
       </>,
     );
     screen.getByText('Recarregar').focus();

@@ -7,9 +7,19 @@ import { resetStaticLogin } from './staticLogin';
 
 describe('login validation', () => {
   it.each([
-    [{ codigoEmpresa: ' ', username: '', password: '' }, { codigoEmpresa: 'Código da empresa é obrigatório', username: 'Nome de usuário é obrigatório', password: 'Senha é obrigatória' }],
+    [
+      { codigoEmpresa: ' ', username: '', password: '' },
+      {
+        codigoEmpresa: 'Código da empresa é obrigatório',
+        username: 'Nome de usuário é obrigatório',
+        password: 'Senha é obrigatória',
+      },
+    ],
     [{ codigoEmpresa: 'DEMO', username: 'ana', password: '   ' }, { password: 'Senha é obrigatória' }],
-    [{ codigoEmpresa: 'DEMO', username: 'ana', password: 'ab' }, { password: 'Senha deve ter pelo menos 3 caracteres' }],
+    [
+      { codigoEmpresa: 'DEMO', username: 'ana', password: 'ab' },
+      { password: 'Senha deve ter pelo menos 3 caracteres' },
+    ],
     [{ codigoEmpresa: 'DEMO', username: 'ana', password: ' a ' }, {}],
   ])('%j', (values, errors) => expect(validateLogin(values)).toEqual(errors));
 });
@@ -50,7 +60,8 @@ describe('login screen', () => {
     useAuthStore.setState({ login, isLoading: false, error: null });
     const page = document.createElement('div');
     page.setAttribute('data-prerendered', '');
-    page.innerHTML = '<form><input id="codigoEmpresa" value="demo"><input id="username" value="ana"><input id="password" value="s3cret"></form>';
+    page.innerHTML =
+      '<form><input id="codigoEmpresa" value="demo"><input id="username" value="ana"><input id="password" value="s3cret"></form>';
     document.body.append(page);
     const user = page.querySelector<HTMLInputElement>('#username')!;
     user.focus();
@@ -70,7 +81,9 @@ describe('login screen', () => {
     resetStaticLogin();
     const second = render(<LoginScreen />);
     page.remove();
-    await vi.waitFor(() => expect(login).toHaveBeenCalledWith({ username: 'ana', password: 's3cret', codigoEmpresa: 'DEMO' }));
+    await vi.waitFor(() =>
+      expect(login).toHaveBeenCalledWith({ username: 'ana', password: 's3cret', codigoEmpresa: 'DEMO' }),
+    );
     second.unmount();
 
     // A login screen shown later (after a logout) starts empty.

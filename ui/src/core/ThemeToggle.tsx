@@ -7,7 +7,10 @@ interface Props {
   className?: string;
 }
 
-export function ThemeToggle({ titles = { dark: 'Mudar para modo claro', light: 'Mudar para modo escuro' }, className = '' }: Props) {
+export function ThemeToggle({
+  titles = { dark: 'Mudar para modo claro', light: 'Mudar para modo escuro' },
+  className = '',
+}: Props) {
   const { isDark, toggle } = useTheme();
   const title = isDark ? titles.dark : titles.light;
   return (

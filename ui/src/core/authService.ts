@@ -118,11 +118,7 @@ export class AuthService {
         IdUsuario: idUsuario as string | number | undefined,
         itemsPerPage: 500,
       });
-      const response = await fetchWithTimeout(
-        url,
-        { method: 'GET', headers: { ...JSON_HEADERS } },
-        API_CONFIG.TIMEOUT,
-      );
+      const response = await fetchWithTimeout(url, { method: 'GET', headers: { ...JSON_HEADERS } }, API_CONFIG.TIMEOUT);
       if (!response.ok) {
         console.error('Erro ao buscar permissões atualizadas');
         return null;

@@ -22,8 +22,7 @@ export const ENVIRONMENTS: Record<EnvironmentKey, ServiceEnvironment> = {
 export const ACTIVE_ENVIRONMENT: string = import.meta.env.VITE_TIDEWELL_ENV || 'production';
 
 function resolveConfig(): ServiceEnvironment {
-  const row =
-    ENVIRONMENTS[ACTIVE_ENVIRONMENT as EnvironmentKey] ?? ENVIRONMENTS.development;
+  const row = ENVIRONMENTS[ACTIVE_ENVIRONMENT as EnvironmentKey] ?? ENVIRONMENTS.development;
   const override = import.meta.env.VITE_TIDEWELL_API_URL;
   return { BASE_URL: override || row.BASE_URL, TIMEOUT: row.TIMEOUT };
 }

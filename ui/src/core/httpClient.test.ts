@@ -38,13 +38,37 @@ describe('processResponse', () => {
   it.each([
     ['204 yields null', { status: 204 }, { value: null }],
     ['200 non-JSON body yields the text', { status: 200, body: 'pong' }, { value: 'pong' }],
-    ['200 JSON body is parsed', { status: 200, body: { success: true, data: [1] } }, { value: { success: true, data: [1] } }],
-    ['error text over 200 chars is cut', { status: 500, statusText: 'Internal', body: long }, { error: 'x'.repeat(200) + '...' }],
+    [
+      '200 JSON body is parsed',
+      { status: 200, body: { success: true, data: [1] } },
+      { value: { success: true, data: [1] } },
+    ],
+    [
+      'error text over 200 chars is cut',
+      { status: 500, statusText: 'Internal', body: long },
+      { error: 'x'.repeat(200) + '...' },
+    ],
     ['error text of 200 chars is kept', { status: 500, body: 'y'.repeat(200) }, { error: 'y'.repeat(200) }],
-    ['JSON without messages gives the status line', { status: 422, statusText: 'Unprocessable', body: { foo: 1 } }, { error: 'Erro 422: Unprocessable' }],
-    ['processMessage wins over message', { status: 400, body: { processMessage: 'Cliente inválido', message: 'x' } }, { error: 'Cliente inválido' }],
-    ['message when processMessage is empty', { status: 404, body: { processMessage: '', message: 'Não achado' } }, { error: 'Não achado' }],
-    ['blank body gives the status line', { status: 503, statusText: 'Unavailable', body: '  ' }, { error: 'Erro 503: Unavailable' }],
+    [
+      'JSON without messages gives the status line',
+      { status: 422, statusText: 'Unprocessable', body: { foo: 1 } },
+      { error: 'Erro 422: Unprocessable' },
+    ],
+    [
+      'processMessage wins over message',
+      { status: 400, body: { processMessage: 'Cliente inválido', message: 'x' } },
+      { error: 'Cliente inválido' },
+    ],
+    [
+      'message when processMessage is empty',
+      { status: 404, body: { processMessage: '', message: 'Não achado' } },
+      { error: 'Não achado' },
+    ],
+    [
+      'blank body gives the status line',
+      { status: 503, statusText: 'Unavailable', body: '  ' },
+      { error: 'Erro 503: Unavailable' },
+    ],
   ])('%s', async (_name, reply, expected) => {
     stubFetch(() => reply);
     const call = httpClient.get('/api/x');
@@ -93,7 +117,7 @@ describe('request', () => {
     },
   );
 
-  it('rewords a time-out and leaves a caller\'s own cancellation alone', async () => {
+  it("rewords a time-out and leaves a caller's own cancellation alone", async () => {
     const abort = new AbortController();
     stubFetch(() => {
       abort.abort();
@@ -103,8 +127,12 @@ describe('request', () => {
     expect((cancelled as DOMException).name).toBe('AbortError');
 
     vi.useFakeTimers();
-    vi.stubGlobal('fetch', (_u: string, init: RequestInit) =>
-      new Promise((_r, reject) => init.signal!.addEventListener('abort', () => reject(new DOMException('aborted', 'AbortError')))),
+    vi.stubGlobal(
+      'fetch',
+      (_u: string, init: RequestInit) =>
+        new Promise((_r, reject) =>
+          init.signal!.addEventListener('abort', () => reject(new DOMException('aborted', 'AbortError'))),
+        ),
     );
     const call = httpClient.get('/slow').catch((e: unknown) => e);
     await vi.advanceTimersByTimeAsync(10_000);

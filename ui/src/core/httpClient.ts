@@ -2,13 +2,7 @@ import { API_CONFIG } from './config';
 import { ApiUrlBuilder, JSON_HEADERS, fetchWithTimeout, unreachableMessage } from './api';
 import { AuthService } from './authService';
 import { useAuthStore } from './authStore';
-import {
-  HttpError,
-  NetworkError,
-  SessionExpiredError,
-  SessionRenewedError,
-  TimeoutError,
-} from './transportErrors';
+import { HttpError, NetworkError, SessionExpiredError, SessionRenewedError, TimeoutError } from './transportErrors';
 
 /** The message of a network failure for a call to `url`: names the server's address and what to check. */
 export const connectionError = unreachableMessage;
@@ -233,7 +227,8 @@ export class HttpClient {
       { ...init, method: 'GET', headers: { ...this.getAuthHeaders(), ...(headers ?? {}) } },
       this.timeout,
     );
-    if (!response.ok) throw new HttpError(`Erro ${response.status}: ${response.statusText}`, response.status, response.statusText);
+    if (!response.ok)
+      throw new HttpError(`Erro ${response.status}: ${response.statusText}`, response.status, response.statusText);
     const blob = await response.blob();
     const href = URL.createObjectURL(blob);
     const link = document.createElement('a');

@@ -68,7 +68,12 @@ export const NO_RECORDS = 'Resposta da API não contém registros.';
 export const INVALID_RESPONSE = 'Resposta da API inválida.';
 
 export function unwrapSingle<T>(value: unknown): T {
-  if (value && typeof value === 'object' && !Array.isArray(value) && Array.isArray((value as ApiEnvelope<unknown>).data)) {
+  if (
+    value &&
+    typeof value === 'object' &&
+    !Array.isArray(value) &&
+    Array.isArray((value as ApiEnvelope<unknown>).data)
+  ) {
     const data = (value as ApiEnvelope<T[]>).data!;
     if (data.length === 0) throw new Error(NO_RECORDS);
     return data[0];

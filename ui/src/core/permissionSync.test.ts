@@ -6,7 +6,13 @@ import { registerCacheClearer } from './cacheRegistry';
 import { useNotificationStore } from './notificationStore';
 import { stubFetch } from '../test/http';
 
-const row = (desPagina: string, flgAcesso: string) => ({ desModulo: 'Access Control', codPagina: 7, nome: 'Dashboard', desPagina, flgAcesso });
+const row = (desPagina: string, flgAcesso: string) => ({
+  desModulo: 'Access Control',
+  codPagina: 7,
+  nome: 'Dashboard',
+  desPagina,
+  flgAcesso,
+});
 const user = { idUsuario: 3, nome: 'Ana', lstModulos: [] };
 
 const savedUser = () => JSON.parse(localStorage.getItem(AUTH_STORAGE_KEY)!).state.user;
@@ -71,13 +77,17 @@ describe('permission sync', () => {
 
   it.each([
     ['the user logs out', () => useAuthStore.getState().logout()],
-    ['another user logs in', async () => {
-      await useAuthStore.getState().login({ username: 'bia', password: 'xyz', codigoEmpresa: 'DEMO' });
-    }],
+    [
+      'another user logs in',
+      async () => {
+        await useAuthStore.getState().login({ username: 'bia', password: 'xyz', codigoEmpresa: 'DEMO' });
+      },
+    ],
   ])('an answer arriving after %s is discarded', async (_n, between) => {
     let release!: () => void;
     stubFetch((url) => {
-      if (url.includes('/Permissoes/')) return new Promise((r) => (release = () => r({ status: 200, body: { data: [row('Dashboard', 'E')] } })));
+      if (url.includes('/Permissoes/'))
+        return new Promise((r) => (release = () => r({ status: 200, body: { data: [row('Dashboard', 'E')] } })));
       if (url.includes('/login')) return { status: 200, body: { idUsuario: 9, nome: 'Bia', lstModulos: [] } };
       return { status: 204 };
     });

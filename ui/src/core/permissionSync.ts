@@ -29,7 +29,8 @@ export async function runPermissionSync(force = false): Promise<void> {
     if (modules) {
       const { user, setUser } = useAuthStore.getState();
       // setUser rebuilds the permission sets and the store saves the record.
-      if (user && JSON.stringify(user.lstModulos ?? []) !== JSON.stringify(modules)) setUser({ ...user, lstModulos: modules });
+      if (user && JSON.stringify(user.lstModulos ?? []) !== JSON.stringify(modules))
+        setUser({ ...user, lstModulos: modules });
     }
     lastRun = Date.now();
   } catch (err) {

@@ -5,8 +5,18 @@ import { buildPermissionSets } from './permissions';
 import { sessionView } from './session';
 import type { ModuloAcesso, UsuarioSessao } from '../types/auth';
 
-const page = (desPagina: string, flgAcesso: string, controllerPagina = '') => ({ codPagina: 1, codModulo: 0, desPagina, flgAcesso, controllerPagina });
-const mod = (desModulo: string, ...lstPaginas: ReturnType<typeof page>[]): ModuloAcesso => ({ codModulo: 0, desModulo, lstPaginas });
+const page = (desPagina: string, flgAcesso: string, controllerPagina = '') => ({
+  codPagina: 1,
+  codModulo: 0,
+  desPagina,
+  flgAcesso,
+  controllerPagina,
+});
+const mod = (desModulo: string, ...lstPaginas: ReturnType<typeof page>[]): ModuloAcesso => ({
+  codModulo: 0,
+  desModulo,
+  lstPaginas,
+});
 
 function stateFor(modules: ModuloAcesso[]): AuthState {
   const user: UsuarioSessao = { idUsuario: 1, nome: '', username: 'ana', lstModulos: modules };

@@ -9,7 +9,11 @@ function initialDark(): boolean {
   } catch {
     /* storage unavailable: fall back to the system preference */
   }
-  return typeof window !== 'undefined' && typeof window.matchMedia === 'function' && window.matchMedia('(prefers-color-scheme: dark)').matches;
+  return (
+    typeof window !== 'undefined' &&
+    typeof window.matchMedia === 'function' &&
+    window.matchMedia('(prefers-color-scheme: dark)').matches
+  );
 }
 
 function apply(isDark: boolean): void {

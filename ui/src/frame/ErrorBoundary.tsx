@@ -24,7 +24,9 @@ export class ErrorBoundary extends Component<{ children: ReactNode }, State> {
         <div className="max-w-md rounded-lg border bg-card p-8 text-center shadow-sm">
           <AlertTriangle className="mx-auto mb-3 h-10 w-10 text-destructive" />
           <h2 className="mb-2 text-xl font-semibold">Algo deu errado</h2>
-          <p className="mb-6 text-sm text-muted-foreground">{this.state.error.message || 'Ocorreu um erro inesperado.'}</p>
+          <p className="mb-6 text-sm text-muted-foreground">
+            {this.state.error.message || 'Ocorreu um erro inesperado.'}
+          </p>
           <button
             type="button"
             onClick={() => this.setState({ error: null })}

@@ -3,7 +3,15 @@ import { Bell, Menu } from 'lucide-react';
 import { useNotifications } from '../core/notificationStore';
 import { NotificationPanel } from './NotificationPanel';
 
-export function Header({ title, collapsed, onOpenMenu }: { title: string; collapsed: boolean; onOpenMenu: () => void }) {
+export function Header({
+  title,
+  collapsed,
+  onOpenMenu,
+}: {
+  title: string;
+  collapsed: boolean;
+  onOpenMenu: () => void;
+}) {
   const { unreadCount } = useNotifications();
   const [open, setOpen] = useState(false);
   const bell = useRef<HTMLButtonElement>(null);
@@ -16,7 +24,13 @@ export function Header({ title, collapsed, onOpenMenu }: { title: string; collap
       }`}
     >
       <div className="flex min-w-0 items-center gap-3">
-        <button type="button" onClick={onOpenMenu} title="Menu" aria-label="Menu" className="rounded-lg p-2 hover:bg-accent lg:hidden">
+        <button
+          type="button"
+          onClick={onOpenMenu}
+          title="Menu"
+          aria-label="Menu"
+          className="rounded-lg p-2 hover:bg-accent lg:hidden"
+        >
           <Menu className="h-5 w-5" />
         </button>
         <h1 className="truncate text-xl font-semibold" data-testid="page-title">

@@ -3,12 +3,22 @@ import { AlertCircle, CheckCheck, CheckCircle2, Info, Trash2, X } from 'lucide-r
 import { relativeTime, useNotifications, type NotificationType } from '../core/notificationStore';
 
 const STYLE: Record<NotificationType, { icon: typeof Info; color: string; border: string }> = {
-  success: { icon: CheckCircle2, color: 'text-green-600 dark:text-green-400 bg-green-500/10', border: 'border-l-green-500' },
+  success: {
+    icon: CheckCircle2,
+    color: 'text-green-600 dark:text-green-400 bg-green-500/10',
+    border: 'border-l-green-500',
+  },
   error: { icon: AlertCircle, color: 'text-red-600 dark:text-red-400 bg-red-500/10', border: 'border-l-red-500' },
   info: { icon: Info, color: 'text-blue-600 dark:text-blue-400 bg-blue-500/10', border: 'border-l-blue-500' },
 };
 
-export function NotificationPanel({ onClose, anchor }: { onClose: () => void; anchor: React.RefObject<HTMLElement | null> }) {
+export function NotificationPanel({
+  onClose,
+  anchor,
+}: {
+  onClose: () => void;
+  anchor: React.RefObject<HTMLElement | null>;
+}) {
   const { notifications, unreadCount, markAsRead, markAllAsRead, deleteNotification, clearAll } = useNotifications();
   const panel = useRef<HTMLDivElement>(null);
   const now = Date.now();
@@ -34,7 +44,11 @@ export function NotificationPanel({ onClose, anchor }: { onClose: () => void; an
         <h3 className="font-semibold">Notificações</h3>
         <div className="flex items-center gap-1">
           {unreadCount > 0 && (
-            <button type="button" onClick={markAllAsRead} className="flex items-center gap-1 rounded px-2 py-1 text-xs text-primary hover:bg-accent">
+            <button
+              type="button"
+              onClick={markAllAsRead}
+              className="flex items-center gap-1 rounded px-2 py-1 text-xs text-primary hover:bg-accent"
+            >
               <CheckCheck className="h-3.5 w-3.5" />
               Marcar todas como lidas
             </button>
@@ -56,7 +70,10 @@ export function NotificationPanel({ onClose, anchor }: { onClose: () => void; an
               const s = STYLE[n.type] ?? STYLE.info;
               const Icon = s.icon;
               return (
-                <li key={n.id} className={`flex gap-3 border-b border-l-4 px-4 py-3 ${s.border} ${n.read ? 'opacity-60' : ''}`}>
+                <li
+                  key={n.id}
+                  className={`flex gap-3 border-b border-l-4 px-4 py-3 ${s.border} ${n.read ? 'opacity-60' : ''}`}
+                >
                   <span className={`flex h-8 w-8 shrink-0 items-center justify-center rounded-full ${s.color}`}>
                     <Icon className="h-4 w-4" />
                   </span>
@@ -89,7 +106,11 @@ export function NotificationPanel({ onClose, anchor }: { onClose: () => void; an
             })}
           </ul>
           <div className="p-2 text-center">
-            <button type="button" onClick={clearAll} className="rounded px-3 py-1.5 text-sm text-destructive hover:bg-accent">
+            <button
+              type="button"
+              onClick={clearAll}
+              className="rounded px-3 py-1.5 text-sm text-destructive hover:bg-accent"
+            >
               Limpar todas
             </button>
           </div>

@@ -8,4 +8,3 @@ export function PlaceholderPage({ name }: { name: string }) {
     </div>
   );
 }
-

@@ -27,16 +27,28 @@ export function QuickGuide() {
   return (
     <div ref={box} className="fixed bottom-5 right-5 z-40 flex flex-col items-end gap-2">
       {open && (
-        <div className="tw-fade-in w-64 rounded-lg border bg-popover p-4 text-popover-foreground shadow-xl" role="dialog" aria-label="Guia Rápido">
+        <div
+          className="tw-fade-in w-64 rounded-lg border bg-popover p-4 text-popover-foreground shadow-xl"
+          role="dialog"
+          aria-label="Guia Rápido"
+        >
           <div className="mb-3 flex items-center justify-between">
             <h3 className="text-sm font-semibold">Guia Rápido</h3>
-            <button type="button" onClick={() => setOpen(false)} aria-label="Fechar" className="rounded p-0.5 hover:bg-accent">
+            <button
+              type="button"
+              onClick={() => setOpen(false)}
+              aria-label="Fechar"
+              className="rounded p-0.5 hover:bg-accent"
+            >
               <X className="h-4 w-4" />
             </button>
           </div>
           <ul className="space-y-2 text-sm">
             {ROWS.map(([title, keys, hl]) => (
-              <li key={title} className={`flex items-center justify-between ${hl ? 'rounded bg-accent px-1 font-medium text-accent-foreground' : ''}`}>
+              <li
+                key={title}
+                className={`flex items-center justify-between ${hl ? 'rounded bg-accent px-1 font-medium text-accent-foreground' : ''}`}
+              >
                 <span>{title}</span>
                 <Kbd>{keys}</Kbd>
               </li>

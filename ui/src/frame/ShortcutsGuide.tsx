@@ -57,7 +57,13 @@ export function ShortcutsGuide({ open, onClose, labels }: { open: boolean; onClo
               <p className="text-sm text-muted-foreground">Aumente sua produtividade usando os atalhos do Tidewell.</p>
             </div>
           </div>
-          <button type="button" onClick={onClose} aria-label="Fechar" title="Fechar" className="rounded p-1 hover:bg-accent">
+          <button
+            type="button"
+            onClick={onClose}
+            aria-label="Fechar"
+            title="Fechar"
+            className="rounded p-1 hover:bg-accent"
+          >
             <X className="h-5 w-5" />
           </button>
         </div>
@@ -66,12 +72,39 @@ export function ShortcutsGuide({ open, onClose, labels }: { open: boolean; onClo
             {labels.slice(0, 9).map((label, i) => (
               <Row key={label} title={label} keys={<Kbd>Ctrl + {i + 1}</Kbd>} />
             ))}
-            <Row title="Configurações" keys={<><Kbd>Ctrl</Kbd>+<Kbd>I</Kbd></>} />
+            <Row
+              title="Configurações"
+              keys={
+                <>
+                  <Kbd>Ctrl</Kbd>+<Kbd>I</Kbd>
+                </>
+              }
+            />
           </Section>
           <Section title="Ações em Listas (Tabelas)">
-            <Row title="Navegar Registros" text="Move o foco para a linha de cima e de baixo" keys={<><Kbd>↑</Kbd><Kbd>↓</Kbd></>} />
-            <Row title="Visualizar / Editar Registro" text="Abre os detalhes do registro focado" keys={<Kbd>Enter</Kbd>} />
-            <Row title="Cadastrar Novo (Clientes, Pedidos...)" keys={<><Kbd>Alt</Kbd>+<Kbd>N</Kbd></>} />
+            <Row
+              title="Navegar Registros"
+              text="Move o foco para a linha de cima e de baixo"
+              keys={
+                <>
+                  <Kbd>↑</Kbd>
+                  <Kbd>↓</Kbd>
+                </>
+              }
+            />
+            <Row
+              title="Visualizar / Editar Registro"
+              text="Abre os detalhes do registro focado"
+              keys={<Kbd>Enter</Kbd>}
+            />
+            <Row
+              title="Cadastrar Novo (Clientes, Pedidos...)"
+              keys={
+                <>
+                  <Kbd>Alt</Kbd>+<Kbd>N</Kbd>
+                </>
+              }
+            />
             <Row
               highlight
               title="Cobrança Rápida (Pedidos)"
@@ -81,8 +114,22 @@ export function ShortcutsGuide({ open, onClose, labels }: { open: boolean; onClo
             <Row title="Excluir Registro Focado" keys={<Kbd>Delete</Kbd>} />
           </Section>
           <Section title="Painel de Produção (Modo Foco)">
-            <Row title="Avançar Etapa do Produto" keys={<><Kbd>Espaço</Kbd>ou<Kbd>Enter</Kbd></>} />
-            <Row title="Trocar Filtro de Fluxo" keys={<><Kbd>Alt</Kbd>+<Kbd>1..6</Kbd></>} />
+            <Row
+              title="Avançar Etapa do Produto"
+              keys={
+                <>
+                  <Kbd>Espaço</Kbd>ou<Kbd>Enter</Kbd>
+                </>
+              }
+            />
+            <Row
+              title="Trocar Filtro de Fluxo"
+              keys={
+                <>
+                  <Kbd>Alt</Kbd>+<Kbd>1..6</Kbd>
+                </>
+              }
+            />
           </Section>
         </div>
         <p className="mt-6 border-t pt-4 text-center text-xs text-muted-foreground">

@@ -17,7 +17,15 @@ interface Props {
   navigate: (page: string) => void;
 }
 
-export function Sidebar({ sections, currentPage, collapsed, mobileOpen, onToggleCollapsed, onCloseMobile, navigate }: Props) {
+export function Sidebar({
+  sections,
+  currentPage,
+  collapsed,
+  mobileOpen,
+  onToggleCollapsed,
+  onCloseMobile,
+  navigate,
+}: Props) {
   const session = useSession();
   const [menuOpen, setMenuOpen] = useState(false);
   const userBox = useRef<HTMLDivElement>(null);
@@ -52,14 +60,18 @@ export function Sidebar({ sections, currentPage, collapsed, mobileOpen, onToggle
 
   return (
     <>
-      {mobileOpen && <div className="fixed inset-0 z-30 bg-black/50 lg:hidden" onClick={onCloseMobile} aria-hidden="true" />}
+      {mobileOpen && (
+        <div className="fixed inset-0 z-30 bg-black/50 lg:hidden" onClick={onCloseMobile} aria-hidden="true" />
+      )}
       <aside
         data-testid="sidebar"
         className={`fixed inset-y-0 left-0 z-40 flex flex-col border-r bg-card text-card-foreground transition-all duration-200 ${narrow} ${
           collapsed ? 'lg:w-20' : 'lg:w-64'
         } w-64`}
       >
-        <div className={`flex h-[72px] items-center gap-3 border-b px-5 ${collapsed ? 'lg:justify-center lg:px-0' : ''}`}>
+        <div
+          className={`flex h-[72px] items-center gap-3 border-b px-5 ${collapsed ? 'lg:justify-center lg:px-0' : ''}`}
+        >
           <img src={APP_ICON} alt="" className="h-8 w-8 shrink-0" />
           <span className={`text-lg font-bold tracking-tight ${collapsed ? 'lg:hidden' : ''}`}>{PRODUCT_NAME}</span>
         </div>
@@ -76,7 +88,9 @@ export function Sidebar({ sections, currentPage, collapsed, mobileOpen, onToggle
         <nav className="flex-1 space-y-5 overflow-y-auto px-3 py-4" aria-label="Menu principal">
           {sections.map((section) => (
             <div key={section.title}>
-              <p className={`mb-1.5 px-3 text-[11px] font-semibold uppercase tracking-wider text-muted-foreground ${collapsed ? 'lg:hidden' : ''}`}>
+              <p
+                className={`mb-1.5 px-3 text-[11px] font-semibold uppercase tracking-wider text-muted-foreground ${collapsed ? 'lg:hidden' : ''}`}
+              >
                 {section.title}
               </p>
               <ul className="space-y-0.5">
@@ -93,13 +107,21 @@ export function Sidebar({ sections, currentPage, collapsed, mobileOpen, onToggle
                         title={collapsed ? [item.label, hint].filter(Boolean).join(' · ') : undefined}
                         aria-current={active ? 'page' : undefined}
                         className={`group flex w-full items-center gap-3 rounded-lg px-3 py-2 text-sm font-medium transition-colors ${
-                          active ? 'bg-primary text-primary-foreground shadow-sm' : 'text-foreground/80 hover:bg-accent hover:text-accent-foreground'
+                          active
+                            ? 'bg-primary text-primary-foreground shadow-sm'
+                            : 'text-foreground/80 hover:bg-accent hover:text-accent-foreground'
                         } ${collapsed ? 'lg:justify-center lg:px-0' : ''}`}
                       >
                         <Icon className="h-5 w-5 shrink-0" />
-                        <span className={`flex-1 truncate text-left ${collapsed ? 'lg:hidden' : ''}`}>{item.label}</span>
+                        <span className={`flex-1 truncate text-left ${collapsed ? 'lg:hidden' : ''}`}>
+                          {item.label}
+                        </span>
                         {hint && (
-                          <span className={`hidden text-[10px] opacity-70 group-hover:inline ${collapsed ? 'lg:!hidden' : ''}`}>{hint}</span>
+                          <span
+                            className={`hidden text-[10px] opacity-70 group-hover:inline ${collapsed ? 'lg:!hidden' : ''}`}
+                          >
+                            {hint}
+                          </span>
                         )}
                       </button>
                     </li>
@@ -121,20 +143,32 @@ export function Sidebar({ sections, currentPage, collapsed, mobileOpen, onToggle
                 <p className="truncate text-xs text-muted-foreground">{session.userEmail || PLACEHOLDER_EMAIL}</p>
               </div>
               {canSettings && (
-                <button type="button" role="menuitem" onClick={openSettings} className="mt-1 flex w-full items-center gap-2 rounded px-3 py-2 text-sm hover:bg-accent">
+                <button
+                  type="button"
+                  role="menuitem"
+                  onClick={openSettings}
+                  className="mt-1 flex w-full items-center gap-2 rounded px-3 py-2 text-sm hover:bg-accent"
+                >
                   <Settings className="h-4 w-4" />
                   <span className="flex-1 text-left">Configurações</span>
                   <span className="text-[10px] text-muted-foreground">Ctrl I</span>
                 </button>
               )}
-              <button type="button" role="menuitem" onClick={logout} className="flex w-full items-center gap-2 rounded px-3 py-2 text-sm text-destructive hover:bg-accent">
+              <button
+                type="button"
+                role="menuitem"
+                onClick={logout}
+                className="flex w-full items-center gap-2 rounded px-3 py-2 text-sm text-destructive hover:bg-accent"
+              >
                 <LogOut className="h-4 w-4" />
                 {collapsed ? 'Sair' : 'Sair da conta'}
               </button>
             </div>
           )}
           <div className={`flex items-center gap-2 ${collapsed ? 'lg:flex-col' : ''}`}>
-            {collapsed && <ThemeToggle titles={{ dark: 'Tema claro', light: 'Tema escuro' }} className="hidden lg:inline-flex" />}
+            {collapsed && (
+              <ThemeToggle titles={{ dark: 'Tema claro', light: 'Tema escuro' }} className="hidden lg:inline-flex" />
+            )}
             <button
               type="button"
               onClick={() => setMenuOpen((o) => !o)}

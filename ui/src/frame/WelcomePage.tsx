@@ -31,12 +31,10 @@ export default function WelcomePage({ navigate }: PageProps) {
         <span className="inline-block rounded-full bg-accent px-3 py-1 text-xs font-medium text-accent-foreground">
           Sistema de Gestão de Lavanderia
         </span>
-        <h2 className="text-3xl font-bold tracking-tight">
-          Olá{firstName ? `, ${firstName}` : ''}! 👋
-        </h2>
+        <h2 className="text-3xl font-bold tracking-tight">Olá{firstName ? `, ${firstName}` : ''}! 👋</h2>
         <p className="text-muted-foreground">
-          Bem-vindo ao <strong className="text-foreground">{PRODUCT_NAME}</strong>. Gerencie sua lavanderia com eficiência e
-          praticidade.
+          Bem-vindo ao <strong className="text-foreground">{PRODUCT_NAME}</strong>. Gerencie sua lavanderia com
+          eficiência e praticidade.
         </p>
       </section>
 

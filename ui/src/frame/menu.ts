@@ -45,7 +45,16 @@ export const MENU_SECTIONS: MenuSection[] = [
   },
   {
     title: 'Wash',
-    items: ['Clientes', 'Novo Pedido', 'Pedidos', 'Produtos', 'Tabelas de Preço', 'Painel de Produção', 'Conferência', 'Pagamentos'].map(wash),
+    items: [
+      'Clientes',
+      'Novo Pedido',
+      'Pedidos',
+      'Produtos',
+      'Tabelas de Preço',
+      'Painel de Produção',
+      'Conferência',
+      'Pagamentos',
+    ].map(wash),
   },
 ];
 

@@ -41,10 +41,27 @@ describe('visible menu', () => {
   it('shows what the screens would open: the session view decides with the same access level', () => {
     // "Clientes" granted through its resource name, "Pedidos" found in another module, "Produtos" refused.
     const lstModulos = [
-      { codModulo: 0, desModulo: 'Wash', lstPaginas: [{ codPagina: 5, codModulo: 0, desPagina: 'Cadastro', controllerPagina: 'Clientes', flgAcesso: 'E' }] },
-      { codModulo: 0, desModulo: 'Outros', lstPaginas: [{ codPagina: 7, codModulo: 0, desPagina: 'Pedidos', flgAcesso: 'Q' }, { codPagina: 8, codModulo: 0, desPagina: 'Produtos', flgAcesso: 'N' }] },
+      {
+        codModulo: 0,
+        desModulo: 'Wash',
+        lstPaginas: [
+          { codPagina: 5, codModulo: 0, desPagina: 'Cadastro', controllerPagina: 'Clientes', flgAcesso: 'E' },
+        ],
+      },
+      {
+        codModulo: 0,
+        desModulo: 'Outros',
+        lstPaginas: [
+          { codPagina: 7, codModulo: 0, desPagina: 'Pedidos', flgAcesso: 'Q' },
+          { codPagina: 8, codModulo: 0, desPagina: 'Produtos', flgAcesso: 'N' },
+        ],
+      },
     ];
-    const state = { user: { idUsuario: 1, lstModulos }, isAuthenticated: true, ...buildPermissionSets(lstModulos) } as AuthState;
+    const state = {
+      user: { idUsuario: 1, lstModulos },
+      isAuthenticated: true,
+      ...buildPermissionSets(lstModulos),
+    } as AuthState;
     expect(visibleLabels(visibleMenu(sessionView(state).hasPermission))).toEqual(['Início', 'Clientes', 'Pedidos']);
   });
 });

@@ -7,8 +7,16 @@ export function stubFetch(handler: (url: string, init: RequestInit) => Reply | P
   const mock = vi.fn(async (input: RequestInfo | URL, init: RequestInit = {}) => {
     const reply = await handler(String(input), init);
     if (reply instanceof Error) throw reply;
-    const body = reply.body === undefined || reply.body === null ? null : typeof reply.body === 'string' ? reply.body : JSON.stringify(reply.body);
-    return new Response(reply.status === 204 ? null : body, { status: reply.status, statusText: reply.statusText ?? '' });
+    const body =
+      reply.body === undefined || reply.body === null
+        ? null
+        : typeof reply.body === 'string'
+          ? reply.body
+          : JSON.stringify(reply.body);
+    return new Response(reply.status === 204 ? null : body, {
+      status: reply.status,
+      statusText: reply.statusText ?? '',
+    });
   });
   vi.stubGlobal('fetch', mock);
   return mock;

@@ -13,7 +13,12 @@ function serve(table: Record<string, { status: number; body?: unknown } | Error>
   stubFetch((url, init) => {
     const u = new URL(url);
     const method = init.method ?? 'GET';
-    calls.push({ method, path: u.pathname, query: u.searchParams, body: init.body ? JSON.parse(String(init.body)) : undefined });
+    calls.push({
+      method,
+      path: u.pathname,
+      query: u.searchParams,
+      body: init.body ? JSON.parse(String(init.body)) : undefined,
+    });
     const reply = table[`${method} ${u.pathname}`];
     if (!reply) return { status: 404, body: { success: false, processMessage: 'rota não prevista' } };
     return reply instanceof Error ? reply : { status: reply.status, body: (reply.body ?? null) as object | null };
@@ -32,17 +37,38 @@ afterEach(() => {
   dashboardService.clearCache();
 });
 
-const stored = { idUsuario: 7, nome: 'Ana', email: 'ana@x.com', username: 'ana', isActive: 'Y', createdAt: '2025-01-01T00:00:00Z', updatedBy: 'admin' };
+const stored = {
+  idUsuario: 7,
+  nome: 'Ana',
+  email: 'ana@x.com',
+  username: 'ana',
+  isActive: 'Y',
+  createdAt: '2025-01-01T00:00:00Z',
+  updatedBy: 'admin',
+};
 
 describe('usuarioService', () => {
   it('updates with the record read first and no senhaHash for a blank password', async () => {
     const calls = serve({
       'GET /api/Usuarios/v1/7': { status: 200, body: { success: true, data: [stored] } },
-      'PUT /api/Usuarios/v1/7': { status: 200, body: { success: true, processMessage: 'Usuário atualizado com sucesso' } },
+      'PUT /api/Usuarios/v1/7': {
+        status: 200,
+        body: { success: true, processMessage: 'Usuário atualizado com sucesso' },
+      },
     });
-    await expect(usuarioService.updateUsuario(7, { nome: 'Ana B', password: '      ' })).resolves.toBe('Usuário atualizado com sucesso');
+    await expect(usuarioService.updateUsuario(7, { nome: 'Ana B', password: '      ' })).resolves.toBe(
+      'Usuário atualizado com sucesso',
+    );
     expect(calls.map((c) => `${c.method} ${c.path}`)).toEqual(['GET /api/Usuarios/v1/7', 'PUT /api/Usuarios/v1/7']);
-    expect(calls[1].body).toEqual({ idUsuario: 7, nome: 'Ana B', email: 'ana@x.com', username: 'ana', isActive: 'Y', createdAt: '2025-01-01T00:00:00Z', updatedBy: 'admin' });
+    expect(calls[1].body).toEqual({
+      idUsuario: 7,
+      nome: 'Ana B',
+      email: 'ana@x.com',
+      username: 'ana',
+      isActive: 'Y',
+      createdAt: '2025-01-01T00:00:00Z',
+      updatedBy: 'admin',
+    });
   });
 
   it('updates the own record under its own key, with the new password as senhaHash', async () => {
@@ -51,27 +77,69 @@ describe('usuarioService', () => {
       'PUT /api/Usuarios/v1/me': { status: 200, body: { success: true, processMessage: 'ok' } },
     });
     await usuarioService.updateMeUsuario({ nome: 'Eu', email: 'eu@x.com', password: 'nova-senha' });
-    expect(calls[1].body).toMatchObject({ idUsuario: 3, nome: 'Eu', email: 'eu@x.com', username: 'ana', senhaHash: 'nova-senha' });
+    expect(calls[1].body).toMatchObject({
+      idUsuario: 3,
+      nome: 'Eu',
+      email: 'eu@x.com',
+      username: 'ana',
+      senhaHash: 'nova-senha',
+    });
   });
 
   it('creates with desSenha and hands back the first created record', async () => {
-    const calls = serve({ 'POST /api/Usuarios/v1': { status: 201, body: { success: true, data: [{ ...stored, idUsuario: 9 }], processMessage: 'criado' } } });
-    const r = await usuarioService.createUsuario({ nome: 'Ana', email: 'ana@x.com', username: 'ana', password: 'segredo', isActive: 'Y' });
+    const calls = serve({
+      'POST /api/Usuarios/v1': {
+        status: 201,
+        body: { success: true, data: [{ ...stored, idUsuario: 9 }], processMessage: 'criado' },
+      },
+    });
+    const r = await usuarioService.createUsuario({
+      nome: 'Ana',
+      email: 'ana@x.com',
+      username: 'ana',
+      password: 'segredo',
+      isActive: 'Y',
+    });
     expect(r).toEqual({ message: 'criado', usuario: { ...stored, idUsuario: 9 } });
-    expect(calls[0].body).toEqual({ nome: 'Ana', username: 'ana', email: 'ana@x.com', desSenha: 'segredo', isActive: 'Y' });
+    expect(calls[0].body).toEqual({
+      nome: 'Ana',
+      username: 'ana',
+      email: 'ana@x.com',
+      desSenha: 'segredo',
+      isActive: 'Y',
+    });
   });
 
   it('lists with the query and the isActive filter, empty values left out', async () => {
-    const calls = serve({ 'GET /api/Usuarios/v1': { status: 200, body: { success: true, data: [stored], pagination: { totalRecords: 1, pageNum: 1, itemsPerPage: 10, totalPages: 1 } } } });
+    const calls = serve({
+      'GET /api/Usuarios/v1': {
+        status: 200,
+        body: {
+          success: true,
+          data: [stored],
+          pagination: { totalRecords: 1, pageNum: 1, itemsPerPage: 10, totalPages: 1 },
+        },
+      },
+    });
     const r = await usuarioService.getAllUsuarios(1, 10, '', 'nome asc', { isActive: 'N' });
     expect(r.items).toHaveLength(1);
-    expect([...calls[0].query]).toEqual([['pageNum', '1'], ['itemsPerPage', '10'], ['newOrderBy', 'nome asc'], ['isActive', 'N']]);
+    expect([...calls[0].query]).toEqual([
+      ['pageNum', '1'],
+      ['itemsPerPage', '10'],
+      ['newOrderBy', 'nome asc'],
+      ['isActive', 'N'],
+    ]);
   });
 
   it.each([
     ['getAllUsuarios', () => usuarioService.getAllUsuarios(), 'Falha ao carregar usuários'],
     ['getUsuarioById', () => usuarioService.getUsuarioById(7), 'Falha ao buscar usuário'],
-    ['createUsuario', () => usuarioService.createUsuario({ nome: 'a', email: 'a@b.c', username: 'a', password: '123456', isActive: 'Y' }), 'Falha ao criar usuário'],
+    [
+      'createUsuario',
+      () =>
+        usuarioService.createUsuario({ nome: 'a', email: 'a@b.c', username: 'a', password: '123456', isActive: 'Y' }),
+      'Falha ao criar usuário',
+    ],
     ['updateUsuario', () => usuarioService.updateUsuario(7, {}), 'Falha ao atualizar usuário'],
     ['deleteUsuario', () => usuarioService.deleteUsuario(7), 'Falha ao deletar usuário'],
     ['getMeUsuario', () => usuarioService.getMeUsuario(), 'Falha ao carregar dados do seu usuário'],
@@ -85,14 +153,29 @@ describe('usuarioService', () => {
 describe('permissaoService', () => {
   it('reads one user with the list query and sends the rows as an array', async () => {
     const calls = serve({
-      'GET /api/Permissoes/v1': { status: 200, body: { success: true, data: [{ codPagina: 1, desPagina: 'Dashboard', desModulo: 'Access Control', flgAcesso: 'E' }] } },
+      'GET /api/Permissoes/v1': {
+        status: 200,
+        body: {
+          success: true,
+          data: [{ codPagina: 1, desPagina: 'Dashboard', desModulo: 'Access Control', flgAcesso: 'E' }],
+        },
+      },
       'PUT /api/Permissoes/v1/7': { status: 200, body: { success: true } },
     });
     const rows = await permissaoService.getPermissoesByUsuario(7, 1, 1000, '', 'desModulo');
     expect(rows).toHaveLength(1);
-    expect([...calls[0].query]).toEqual([['IdUsuario', '7'], ['pageNum', '1'], ['itemsPerPage', '1000'], ['newOrderBy', 'desModulo']]);
-    await permissaoService.updatePermissoesUsuario(7, [{ codPagina: 1, flgAcesso: 'Q', nome: 'Dashboard', desPagina: 'Dashboard', desModulo: 'Access Control' }]);
-    expect(calls[1].body).toEqual([{ codPagina: 1, flgAcesso: 'Q', nome: 'Dashboard', desPagina: 'Dashboard', desModulo: 'Access Control' }]);
+    expect([...calls[0].query]).toEqual([
+      ['IdUsuario', '7'],
+      ['pageNum', '1'],
+      ['itemsPerPage', '1000'],
+      ['newOrderBy', 'desModulo'],
+    ]);
+    await permissaoService.updatePermissoesUsuario(7, [
+      { codPagina: 1, flgAcesso: 'Q', nome: 'Dashboard', desPagina: 'Dashboard', desModulo: 'Access Control' },
+    ]);
+    expect(calls[1].body).toEqual([
+      { codPagina: 1, flgAcesso: 'Q', nome: 'Dashboard', desPagina: 'Dashboard', desModulo: 'Access Control' },
+    ]);
   });
 
   it('raises its own texts', async () => {
@@ -103,7 +186,17 @@ describe('permissaoService', () => {
 });
 
 describe('empresaConfigService', () => {
-  const record = { id: 1, nome: 'Lavanderia', cnpj: '', endereco: 'Rua A, 1', cidade: 'Santos', uf: 'SP', telefone: '', email: '', logoUrl: '' };
+  const record = {
+    id: 1,
+    nome: 'Lavanderia',
+    cnpj: '',
+    endereco: 'Rua A, 1',
+    cidade: 'Santos',
+    uf: 'SP',
+    telefone: '',
+    email: '',
+    logoUrl: '',
+  };
 
   it('reads once, then serves the cache until an update empties it', async () => {
     const calls = serve({
@@ -113,7 +206,9 @@ describe('empresaConfigService', () => {
     expect(await empresaConfigService.get()).toEqual(record);
     expect(await empresaConfigService.get()).toEqual(record);
     expect(calls.filter((c) => c.method === 'GET')).toHaveLength(1);
-    await expect(empresaConfigService.update({ ...record, nome: 'Nova' })).resolves.toBe('Configurações atualizadas com sucesso');
+    await expect(empresaConfigService.update({ ...record, nome: 'Nova' })).resolves.toBe(
+      'Configurações atualizadas com sucesso',
+    );
     expect(calls[1].body).toEqual({ ...record, nome: 'Nova' });
     await empresaConfigService.get();
     expect(calls.filter((c) => c.method === 'GET')).toHaveLength(2);
@@ -121,19 +216,37 @@ describe('empresaConfigService', () => {
 
   it('answers the default record on a failed read without caching it; load() reports the failure', async () => {
     const calls = serve({ 'GET /api/Config/v1/empresa': new TypeError('Failed to fetch') });
-    expect(await empresaConfigService.get()).toEqual({ id: 0, nome: '', cnpj: '', endereco: '', cidade: '', uf: '', telefone: '', email: '', logoUrl: '' });
+    expect(await empresaConfigService.get()).toEqual({
+      id: 0,
+      nome: '',
+      cnpj: '',
+      endereco: '',
+      cidade: '',
+      uf: '',
+      telefone: '',
+      email: '',
+      logoUrl: '',
+    });
     await expect(empresaConfigService.load()).rejects.toThrow(/conectar/);
     expect(calls).toHaveLength(2);
   });
 
   it('fails an update with the service message', async () => {
-    serve({ 'PUT /api/Config/v1/empresa': { status: 400, body: { success: false, processMessage: 'CNPJ deve ter 14 dígitos' } } });
+    serve({
+      'PUT /api/Config/v1/empresa': {
+        status: 400,
+        body: { success: false, processMessage: 'CNPJ deve ter 14 dígitos' },
+      },
+    });
     await expect(empresaConfigService.update(record)).rejects.toThrow('CNPJ deve ter 14 dígitos');
   });
 });
 
 describe('dashboardService cache', () => {
-  const resumo = (refMes: string) => ({ success: true, data: { refMes, kpis: { pedidosEmAndamento: 1 }, pedidosRecentes: [] } });
+  const resumo = (refMes: string) => ({
+    success: true,
+    data: { refMes, kpis: { pedidosEmAndamento: 1 }, pedidosRecentes: [] },
+  });
 
   function setup() {
     let answers = 0;

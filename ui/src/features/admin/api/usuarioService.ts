@@ -3,13 +3,7 @@
 import { API_ENDPOINTS, ApiUrlBuilder } from '../../../core/api';
 import { del, get, post, put } from '../../../core/httpClient';
 import { fetchList, unwrapSingle, type ApiEnvelope, type PagedResult } from '../../../core/list';
-import {
-  createBody,
-  mergeUsuarioUpdate,
-  type Usuario,
-  type UsuarioChanges,
-  type UsuarioForm,
-} from '../model/usuario';
+import { createBody, mergeUsuarioUpdate, type Usuario, type UsuarioChanges, type UsuarioForm } from '../model/usuario';
 
 const U = API_ENDPOINTS.USUARIOS;
 
@@ -59,7 +53,10 @@ export function getUsuarioById(idUsuario: number): Promise<Usuario> {
 
 export function createUsuario(form: UsuarioForm): Promise<{ message?: string; usuario?: Usuario }> {
   return attempt('Falha ao criar usuário', async () => {
-    const answer = await post<ApiEnvelope<Usuario | Usuario[]>>(ApiUrlBuilder.getUsuariosUrl(U.CREATE), createBody(form));
+    const answer = await post<ApiEnvelope<Usuario | Usuario[]>>(
+      ApiUrlBuilder.getUsuariosUrl(U.CREATE),
+      createBody(form),
+    );
     const data = answer?.data;
     return { message: answer?.processMessage, usuario: Array.isArray(data) ? data[0] : (data ?? undefined) };
   });
@@ -92,7 +89,10 @@ export function getMeUsuario(): Promise<Usuario> {
 export function updateMeUsuario(changes: UsuarioChanges): Promise<string | undefined> {
   return attempt('Falha ao atualizar seus dados', async () => {
     const me = await getMeUsuario();
-    const answer = await put<ApiEnvelope<unknown>>(ApiUrlBuilder.getUsuariosUrl(U.BY_ID('me')), mergeUsuarioUpdate(me, changes));
+    const answer = await put<ApiEnvelope<unknown>>(
+      ApiUrlBuilder.getUsuariosUrl(U.BY_ID('me')),
+      mergeUsuarioUpdate(me, changes),
+    );
     return answer?.processMessage;
   });
 }

@@ -1,5 +1,14 @@
 import { describe, expect, it } from 'vitest';
-import { diaMes, formatarMoeda, mesPorExtenso, saudacao, serieParaGrafico, situacaoPagamento, situacaoPedido, tempoDesde } from './dashboard';
+import {
+  diaMes,
+  formatarMoeda,
+  mesPorExtenso,
+  saudacao,
+  serieParaGrafico,
+  situacaoPagamento,
+  situacaoPedido,
+  tempoDesde,
+} from './dashboard';
 
 describe('greeting', () => {
   it.each([
@@ -76,6 +85,8 @@ describe('daily series', () => {
       ],
     });
     expect(s).toEqual({ rotulos: ['01', '02'], faturamento: [0, 12.5], pedidos: [0, 2], vazio: false });
-    expect(serieParaGrafico({ refMes: '2025-03', serieDiaria: [{ dia: '2025-03-01', faturamento: 0, pedidos: 0 }] })?.vazio).toBe(true);
+    expect(
+      serieParaGrafico({ refMes: '2025-03', serieDiaria: [{ dia: '2025-03-01', faturamento: 0, pedidos: 0 }] })?.vazio,
+    ).toBe(true);
   });
 });

@@ -22,7 +22,8 @@ describe('CNPJ mask', () => {
     expect(mascaraCnpj(typed)).toBe(shown);
   });
 
-  it('keeps digits only, e.g. from a paste', () => expect(mascaraCnpj('12.345.678/0001-99 x')).toBe('12.345.678/0001-99'));
+  it('keeps digits only, e.g. from a paste', () =>
+    expect(mascaraCnpj('12.345.678/0001-99 x')).toBe('12.345.678/0001-99'));
 });
 
 describe('phone mask', () => {
@@ -41,7 +42,8 @@ describe('phone mask', () => {
     expect(mascaraTelefone(typed)).toBe(shown);
   });
 
-  it('takes back the eleventh digit', () => expect(mascaraTelefone('(11) 98765-4321'.slice(0, -1))).toBe('(11) 9876-5432'));
+  it('takes back the eleventh digit', () =>
+    expect(mascaraTelefone('(11) 98765-4321'.slice(0, -1))).toBe('(11) 9876-5432'));
 });
 
 describe('company validation', () => {
@@ -58,12 +60,23 @@ describe('company validation', () => {
 });
 
 describe('profile validation', () => {
-  const p = (over: Partial<PerfilForm>): PerfilForm => ({ nome: 'Ana', email: 'ana@x.com', username: 'ana', novaSenha: '', confirmarSenha: '', ...over });
+  const p = (over: Partial<PerfilForm>): PerfilForm => ({
+    nome: 'Ana',
+    email: 'ana@x.com',
+    username: 'ana',
+    novaSenha: '',
+    confirmarSenha: '',
+    ...over,
+  });
   it.each([
     ['no name', p({ nome: ' ' }), 'Nome é obrigatório'],
     ['no e-mail', p({ email: '' }), 'Email é obrigatório'],
     ['e-mail with a leading blank', p({ email: ' ana@x.com' }), 'Email inválido'],
-    ['short new password', p({ novaSenha: '12345', confirmarSenha: '12345' }), 'Nova senha deve ter pelo menos 6 caracteres'],
+    [
+      'short new password',
+      p({ novaSenha: '12345', confirmarSenha: '12345' }),
+      'Nova senha deve ter pelo menos 6 caracteres',
+    ],
     ['confirmation differs', p({ novaSenha: '123456', confirmarSenha: '123457' }), 'As senhas não coincidem'],
     ['confirmation without a new password', p({ confirmarSenha: 'qualquer' }), null],
     ['no password change', p({}), null],

@@ -26,8 +26,33 @@ export const EMPRESA_PADRAO: Readonly<EmpresaConfig> = Object.freeze({
 });
 
 export const UFS = [
-  'AC', 'AL', 'AM', 'AP', 'BA', 'CE', 'DF', 'ES', 'GO', 'MA', 'MG', 'MS', 'MT', 'PA',
-  'PB', 'PE', 'PI', 'PR', 'RJ', 'RN', 'RO', 'RR', 'RS', 'SC', 'SE', 'SP', 'TO',
+  'AC',
+  'AL',
+  'AM',
+  'AP',
+  'BA',
+  'CE',
+  'DF',
+  'ES',
+  'GO',
+  'MA',
+  'MG',
+  'MS',
+  'MT',
+  'PA',
+  'PB',
+  'PE',
+  'PI',
+  'PR',
+  'RJ',
+  'RN',
+  'RO',
+  'RR',
+  'RS',
+  'SC',
+  'SE',
+  'SP',
+  'TO',
 ] as const;
 
 export const CNPJ_MAX = 18;
@@ -56,7 +81,9 @@ export function mascaraTelefone(valor: string): string {
 }
 
 /** A record as read: every text present, so the form never holds undefined. */
-export function normalizarEmpresa(data: Partial<Record<keyof EmpresaConfig, unknown>> | null | undefined): EmpresaConfig {
+export function normalizarEmpresa(
+  data: Partial<Record<keyof EmpresaConfig, unknown>> | null | undefined,
+): EmpresaConfig {
   const r = { ...EMPRESA_PADRAO };
   if (!data) return r;
   r.id = Number(data.id) || 0;

@@ -35,11 +35,20 @@ describe('permission buttons', () => {
     ['E', ['light', 'full', 'off']],
     ['N', ['off', 'off', 'full']],
   ])('marks at %s', (nivel, [view, edit, none]) => {
-    expect([marcaBotao('view', nivel), marcaBotao('edit', nivel), marcaBotao('none', nivel)]).toEqual([view, edit, none]);
+    expect([marcaBotao('view', nivel), marcaBotao('edit', nivel), marcaBotao('none', nivel)]).toEqual([
+      view,
+      edit,
+      none,
+    ]);
   });
 });
 
-const row = (codPagina: number, desPagina: string, flgAcesso?: string | null, extra: Partial<PermissaoPagina> = {}): PermissaoPagina => ({
+const row = (
+  codPagina: number,
+  desPagina: string,
+  flgAcesso?: string | null,
+  extra: Partial<PermissaoPagina> = {},
+): PermissaoPagina => ({
   codPagina,
   desPagina,
   desModulo: 'Wash',
@@ -49,16 +58,34 @@ const row = (codPagina: number, desPagina: string, flgAcesso?: string | null, ex
 });
 
 const adminModules: ModuloAcesso[] = [
-  { codModulo: 2, desModulo: 'Wash', lstPaginas: [{ codPagina: 5, codModulo: 2, desPagina: 'Clientes', flgAcesso: 'E' }] },
-  { codModulo: 1, desModulo: 'Access Control', lstPaginas: [{ codPagina: 4, codModulo: 1, desPagina: 'Permissões', flgAcesso: 'E' }] },
-  { codModulo: 9, desModulo: 'Outro', lstPaginas: [{ codPagina: 99, codModulo: 9, desPagina: 'permissoes', flgAcesso: 'E' }] },
+  {
+    codModulo: 2,
+    desModulo: 'Wash',
+    lstPaginas: [{ codPagina: 5, codModulo: 2, desPagina: 'Clientes', flgAcesso: 'E' }],
+  },
+  {
+    codModulo: 1,
+    desModulo: 'Access Control',
+    lstPaginas: [{ codPagina: 4, codModulo: 1, desPagina: 'Permissões', flgAcesso: 'E' }],
+  },
+  {
+    codModulo: 9,
+    desModulo: 'Outro',
+    lstPaginas: [{ codPagina: 99, codModulo: 9, desPagina: 'permissoes', flgAcesso: 'E' }],
+  },
 ];
 
 describe('permissions page row', () => {
   it('is appended at N from the first of the administrator modules that holds it', () => {
     const out = comPaginaPermissoes([row(5, 'Clientes', 'Q')], adminModules);
     expect(out).toHaveLength(2);
-    expect(out[1]).toEqual({ codPagina: 4, flgAcesso: 'N', nome: 'Permissões', desPagina: 'Permissões', desModulo: 'Access Control' });
+    expect(out[1]).toEqual({
+      codPagina: 4,
+      flgAcesso: 'N',
+      nome: 'Permissões',
+      desPagina: 'Permissões',
+      desModulo: 'Access Control',
+    });
   });
 
   it.each([
@@ -94,7 +121,15 @@ describe('Conceder acesso and the rows sent', () => {
       row(3, 'Produtos', 'E'),
     ];
     expect(linhasParaEnvio(rows, new Set([1, 2]))).toEqual([
-      { codPagina: 1, flgAcesso: 'Q', nome: 'Clientes', desPagina: 'Clientes', desModulo: 'Wash', createdAt: '2025-01-01T00:00:00Z', updatedBy: 'admin' },
+      {
+        codPagina: 1,
+        flgAcesso: 'Q',
+        nome: 'Clientes',
+        desPagina: 'Clientes',
+        desModulo: 'Wash',
+        createdAt: '2025-01-01T00:00:00Z',
+        updatedBy: 'admin',
+      },
       { codPagina: 2, flgAcesso: 'N', nome: 'Pedidos', desPagina: 'Pedidos', desModulo: 'Wash' },
     ]);
   });

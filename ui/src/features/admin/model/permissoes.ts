@@ -54,13 +54,17 @@ export function marcaBotao(botao: BotaoAcesso, nivel: string | null | undefined)
 }
 
 const PAGINA_PERMISSOES = new Set(['permissões', 'permissoes']);
-const ehPaginaPermissoes = (nome: string | null | undefined) => PAGINA_PERMISSOES.has((nome ?? '').trim().toLowerCase());
+const ehPaginaPermissoes = (nome: string | null | undefined) =>
+  PAGINA_PERMISSOES.has((nome ?? '').trim().toLowerCase());
 
 /**
  * The permissions page may be missing from a user's rows; the administrator's own modules say
  * which page it is, and it is appended at "N" so it can be granted too.
  */
-export function comPaginaPermissoes(rows: PermissaoPagina[], modulos: ModuloAcesso[] | null | undefined): PermissaoPagina[] {
+export function comPaginaPermissoes(
+  rows: PermissaoPagina[],
+  modulos: ModuloAcesso[] | null | undefined,
+): PermissaoPagina[] {
   if (rows.some((r) => ehPaginaPermissoes(r.desPagina))) return rows;
   for (const mod of modulos ?? []) {
     const pagina = (mod.lstPaginas ?? []).find((p) => ehPaginaPermissoes(p.desPagina));

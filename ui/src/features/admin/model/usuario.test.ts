@@ -65,7 +65,14 @@ describe('e-mail rule', () => {
 });
 
 describe('user dialog validation', () => {
-  const form = (over: Partial<UsuarioForm>): UsuarioForm => ({ nome: 'Ana', email: 'ana@x.com', username: 'ana', password: 'segredo', isActive: 'Y', ...over });
+  const form = (over: Partial<UsuarioForm>): UsuarioForm => ({
+    nome: 'Ana',
+    email: 'ana@x.com',
+    username: 'ana',
+    password: 'segredo',
+    isActive: 'Y',
+    ...over,
+  });
   it.each([
     ['blank name', form({ nome: '   ' }), true, 'Nome é obrigatório'],
     ['blank e-mail', form({ email: ' ' }), true, 'Email é obrigatório'],

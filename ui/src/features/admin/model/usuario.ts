@@ -88,7 +88,12 @@ export function createBody(form: UsuarioForm): UsuarioCreateBody {
 
 /** The update a dialog asks for: the password only when one was typed. */
 export function changesFromForm(form: UsuarioForm): UsuarioChanges {
-  const changes: UsuarioChanges = { nome: form.nome, email: form.email, username: form.username, isActive: form.isActive };
+  const changes: UsuarioChanges = {
+    nome: form.nome,
+    email: form.email,
+    username: form.username,
+    isActive: form.isActive,
+  };
   if (form.password) changes.password = form.password;
   return changes;
 }
@@ -97,7 +102,11 @@ export function changesFromForm(form: UsuarioForm): UsuarioChanges {
  * The PUT body: each field from the changes when given, else from the record read; a password
  * only when it is not blank, and the bookkeeping fields sent back as read.
  */
-export function mergeUsuarioUpdate(current: Usuario, changes: UsuarioChanges, idUsuario: number = current.idUsuario): UsuarioUpdateBody {
+export function mergeUsuarioUpdate(
+  current: Usuario,
+  changes: UsuarioChanges,
+  idUsuario: number = current.idUsuario,
+): UsuarioUpdateBody {
   const body: UsuarioUpdateBody = {
     idUsuario,
     nome: changes.nome ?? current.nome,

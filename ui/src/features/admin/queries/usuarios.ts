@@ -21,7 +21,8 @@ export const usuarioKeys = {
 export function useUsuarios(p: UsuariosListParams) {
   return useQuery({
     queryKey: usuarioKeys.list(p),
-    queryFn: () => usuarioService.getAllUsuarios(p.pageNum, p.itemsPerPage, p.search, p.orderBy, { isActive: p.isActive }),
+    queryFn: () =>
+      usuarioService.getAllUsuarios(p.pageNum, p.itemsPerPage, p.search, p.orderBy, { isActive: p.isActive }),
     placeholderData: keepPreviousData,
     retry: false,
   });

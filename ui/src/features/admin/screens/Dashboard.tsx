@@ -43,7 +43,19 @@ function Skeleton({ className = '' }: { className?: string }) {
   return <span aria-hidden className={`block animate-pulse rounded bg-muted ${className}`} />;
 }
 
-function Card({ titulo, icon, valor, carregando, cor }: { titulo: string; icon: ReactNode; valor: ReactNode; carregando: boolean; cor: string }) {
+function Card({
+  titulo,
+  icon,
+  valor,
+  carregando,
+  cor,
+}: {
+  titulo: string;
+  icon: ReactNode;
+  valor: ReactNode;
+  carregando: boolean;
+  cor: string;
+}) {
   return (
     <div className="rounded-lg border bg-card p-5 shadow-sm">
       <div className="flex items-center justify-between">
@@ -100,12 +112,19 @@ export default function Dashboard({ navigate }: PageProps) {
       </div>
 
       {erro && (
-        <div role="alert" className="flex items-start gap-3 rounded-lg border border-red-500/30 bg-red-500/10 p-4 text-red-800 dark:text-red-200">
+        <div
+          role="alert"
+          className="flex items-start gap-3 rounded-lg border border-red-500/30 bg-red-500/10 p-4 text-red-800 dark:text-red-200"
+        >
           <AlertCircle aria-hidden className="mt-0.5 h-5 w-5 shrink-0" />
           <div className="text-sm">
             <p className="font-semibold">{erro}</p>
             <p>Verifique sua conexão e tente novamente.</p>
-            <button type="button" onClick={() => void atualizar()} className="mt-1 font-medium underline underline-offset-2 hover:no-underline">
+            <button
+              type="button"
+              onClick={() => void atualizar()}
+              className="mt-1 font-medium underline underline-offset-2 hover:no-underline"
+            >
               Tentar novamente
             </button>
           </div>
@@ -145,7 +164,9 @@ export default function Dashboard({ navigate }: PageProps) {
               <h3 className="font-semibold">Pedidos Recentes</h3>
               <p className="text-sm text-muted-foreground">Últimos pedidos registrados no sistema</p>
             </div>
-            <span className="rounded-full bg-muted px-2.5 py-1 text-xs font-medium text-muted-foreground">{pedidos.length} pedidos</span>
+            <span className="rounded-full bg-muted px-2.5 py-1 text-xs font-medium text-muted-foreground">
+              {pedidos.length} pedidos
+            </span>
           </div>
           <div className="overflow-x-auto">
             <table className="w-full text-sm">
@@ -197,7 +218,11 @@ export default function Dashboard({ navigate }: PageProps) {
                           <p className={`text-xs ${TEXTO_TOM[pag.tom]}`}>{pag.label}</p>
                         </td>
                         <td className="px-4 py-2.5">
-                          <span className={`inline-flex rounded-full px-2.5 py-0.5 text-xs font-medium ring-1 ring-inset ${TAG_TOM[sit.tom]}`}>{sit.label}</span>
+                          <span
+                            className={`inline-flex rounded-full px-2.5 py-0.5 text-xs font-medium ring-1 ring-inset ${TAG_TOM[sit.tom]}`}
+                          >
+                            {sit.label}
+                          </span>
                         </td>
                         <td className="px-4 py-2.5 text-muted-foreground">{diaMes(p.dtaEmissao)}</td>
                       </tr>
@@ -236,7 +261,10 @@ export default function Dashboard({ navigate }: PageProps) {
       </div>
 
       {resumo && (
-        <p className="text-center text-xs font-medium tracking-wider text-muted-foreground" data-testid="dashboard-rodape">
+        <p
+          className="text-center text-xs font-medium tracking-wider text-muted-foreground"
+          data-testid="dashboard-rodape"
+        >
           DADOS REFERENTES A {mesPorExtenso(new Date(agora))}
         </p>
       )}

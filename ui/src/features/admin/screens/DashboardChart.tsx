@@ -79,7 +79,10 @@ export default function DashboardChart({ resumo }: { resumo: DashboardResumo | n
           tooltip: {
             callbacks: {
               title: (items) => `Dia ${items[0]?.label ?? ''}`,
-              label: (item) => (item.dataset.yAxisID === 'y' ? ` Faturamento: ${formatarMoeda(Number(item.raw))}` : ` Pedidos: ${item.raw}`),
+              label: (item) =>
+                item.dataset.yAxisID === 'y'
+                  ? ` Faturamento: ${formatarMoeda(Number(item.raw))}`
+                  : ` Pedidos: ${item.raw}`,
             },
           },
         },
@@ -107,7 +110,10 @@ export default function DashboardChart({ resumo }: { resumo: DashboardResumo | n
       </div>
       <div className="relative h-56" data-testid="dashboard-chart">
         {!serie || serie.vazio || falhou ? (
-          <div className="flex h-full items-center justify-center rounded-lg border border-dashed text-sm text-muted-foreground" data-testid="dashboard-chart-empty">
+          <div
+            className="flex h-full items-center justify-center rounded-lg border border-dashed text-sm text-muted-foreground"
+            data-testid="dashboard-chart-empty"
+          >
             {falhou ? 'Não foi possível exibir o gráfico.' : 'Sem movimento diário para exibir neste mês.'}
           </div>
         ) : (

@@ -4,7 +4,16 @@ import { buttonClass, inputClass } from '../../../components/Dialog';
 import { CustomSelect } from '../../../components/CustomSelect';
 import { usePagePermissions } from '../../../hooks/usePagePermissions';
 import { useEmpresaConfig, useUpdateEmpresa } from '../queries/empresa';
-import { CNPJ_MAX, EMPRESA_PADRAO, TELEFONE_MAX, UFS, mascaraCnpj, mascaraTelefone, validarEmpresa, type EmpresaConfig } from '../model/empresa';
+import {
+  CNPJ_MAX,
+  EMPRESA_PADRAO,
+  TELEFONE_MAX,
+  UFS,
+  mascaraCnpj,
+  mascaraTelefone,
+  validarEmpresa,
+  type EmpresaConfig,
+} from '../model/empresa';
 import { ErrorBand, Field } from './formParts';
 
 const UF_OPCOES = [{ value: '', label: 'Selecione...' }, ...UFS.map((uf) => ({ value: uf, label: uf }))];
@@ -62,7 +71,12 @@ export default function EmpresaTab({ onToast }: { onToast: (mensagem: string, ti
             <p className="mt-1 text-sm text-muted-foreground">
               {query.error.message} Nada foi alterado; tente novamente para ver e editar os dados.
             </p>
-            <button type="button" className={`${buttonClass.secondary} mt-4`} onClick={() => void query.refetch()} disabled={query.isFetching}>
+            <button
+              type="button"
+              className={`${buttonClass.secondary} mt-4`}
+              onClick={() => void query.refetch()}
+              disabled={query.isFetching}
+            >
               <RefreshCw aria-hidden className={`h-4 w-4 ${query.isFetching ? 'animate-spin' : ''}`} />
               Tentar novamente
             </button>
@@ -91,34 +105,98 @@ export default function EmpresaTab({ onToast }: { onToast: (mensagem: string, ti
         <div className="grid gap-4 md:grid-cols-2">
           <div className="md:col-span-2">
             <Field label="Nome da Empresa *" htmlFor="empresa-nome">
-              <input id="empresa-nome" className={inputClass} disabled={ro} value={form.nome} placeholder="Ex: Lavanderia Express" onChange={(e) => set('nome', e.target.value)} />
+              <input
+                id="empresa-nome"
+                className={inputClass}
+                disabled={ro}
+                value={form.nome}
+                placeholder="Ex: Lavanderia Express"
+                onChange={(e) => set('nome', e.target.value)}
+              />
             </Field>
           </div>
           <Field label="CNPJ" htmlFor="empresa-cnpj">
-            <input id="empresa-cnpj" className={inputClass} disabled={ro} inputMode="numeric" maxLength={CNPJ_MAX} value={form.cnpj} placeholder="XX.XXX.XXX/XXXX-XX" onChange={(e) => set('cnpj', mascaraCnpj(e.target.value))} />
+            <input
+              id="empresa-cnpj"
+              className={inputClass}
+              disabled={ro}
+              inputMode="numeric"
+              maxLength={CNPJ_MAX}
+              value={form.cnpj}
+              placeholder="XX.XXX.XXX/XXXX-XX"
+              onChange={(e) => set('cnpj', mascaraCnpj(e.target.value))}
+            />
           </Field>
           <Field label="Telefone" htmlFor="empresa-telefone">
-            <input id="empresa-telefone" type="tel" className={inputClass} disabled={ro} maxLength={TELEFONE_MAX} value={form.telefone} placeholder="(XX) XXXXX-XXXX" onChange={(e) => set('telefone', mascaraTelefone(e.target.value))} />
+            <input
+              id="empresa-telefone"
+              type="tel"
+              className={inputClass}
+              disabled={ro}
+              maxLength={TELEFONE_MAX}
+              value={form.telefone}
+              placeholder="(XX) XXXXX-XXXX"
+              onChange={(e) => set('telefone', mascaraTelefone(e.target.value))}
+            />
           </Field>
           <div className="md:col-span-2">
             <Field label="Email" htmlFor="empresa-email">
-              <input id="empresa-email" type="email" className={inputClass} disabled={ro} value={form.email} placeholder="contato@lavanderia.com.br" onChange={(e) => set('email', e.target.value)} />
+              <input
+                id="empresa-email"
+                type="email"
+                className={inputClass}
+                disabled={ro}
+                value={form.email}
+                placeholder="contato@lavanderia.com.br"
+                onChange={(e) => set('email', e.target.value)}
+              />
             </Field>
           </div>
           <div className="md:col-span-2">
             <Field label="Endereço" htmlFor="empresa-endereco">
-              <input id="empresa-endereco" className={inputClass} disabled={ro} value={form.endereco} placeholder="Rua, número, bairro" onChange={(e) => set('endereco', e.target.value)} />
+              <input
+                id="empresa-endereco"
+                className={inputClass}
+                disabled={ro}
+                value={form.endereco}
+                placeholder="Rua, número, bairro"
+                onChange={(e) => set('endereco', e.target.value)}
+              />
             </Field>
           </div>
           <Field label="Cidade" htmlFor="empresa-cidade">
-            <input id="empresa-cidade" className={inputClass} disabled={ro} value={form.cidade} placeholder="Ex: São Paulo" onChange={(e) => set('cidade', e.target.value)} />
+            <input
+              id="empresa-cidade"
+              className={inputClass}
+              disabled={ro}
+              value={form.cidade}
+              placeholder="Ex: São Paulo"
+              onChange={(e) => set('cidade', e.target.value)}
+            />
           </Field>
           <Field label="UF" htmlFor="empresa-uf">
-            <CustomSelect id="empresa-uf" aria-label="UF" className="h-[38px]!" disabled={ro} value={form.uf} options={UF_OPCOES} placeholder="Selecione..." onChange={(v) => set('uf', v)} />
+            <CustomSelect
+              id="empresa-uf"
+              aria-label="UF"
+              className="h-[38px]!"
+              disabled={ro}
+              value={form.uf}
+              options={UF_OPCOES}
+              placeholder="Selecione..."
+              onChange={(v) => set('uf', v)}
+            />
           </Field>
           <div className="md:col-span-2">
             <Field label="URL do Logo" htmlFor="empresa-logo">
-              <input id="empresa-logo" type="url" className={inputClass} disabled={ro} value={form.logoUrl} placeholder="https://exemplo.com.br/logo.png" onChange={(e) => set('logoUrl', e.target.value)} />
+              <input
+                id="empresa-logo"
+                type="url"
+                className={inputClass}
+                disabled={ro}
+                value={form.logoUrl}
+                placeholder="https://exemplo.com.br/logo.png"
+                onChange={(e) => set('logoUrl', e.target.value)}
+              />
             </Field>
           </div>
         </div>
@@ -126,7 +204,11 @@ export default function EmpresaTab({ onToast }: { onToast: (mensagem: string, ti
       {!ro && (
         <div className="flex justify-end border-t px-6 py-3">
           <button type="submit" className={buttonClass.primary} disabled={salvar.isPending}>
-            {salvar.isPending ? <Loader2 aria-hidden className="h-4 w-4 animate-spin" /> : <Save aria-hidden className="h-4 w-4" />}
+            {salvar.isPending ? (
+              <Loader2 aria-hidden className="h-4 w-4 animate-spin" />
+            ) : (
+              <Save aria-hidden className="h-4 w-4" />
+            )}
             {salvar.isPending ? 'Salvando...' : 'Salvar Alterações'}
           </button>
         </div>

@@ -65,10 +65,23 @@ export default function PerfilTab({ onToast }: { onToast: (mensagem: string, tip
         <ErrorBand message={erro} />
         <div className="grid gap-4 md:grid-cols-2">
           <Field label="Nome *" htmlFor="perfil-nome">
-            <input id="perfil-nome" className={inputClass} value={form.nome} placeholder="Seu nome completo" onChange={(e) => set('nome', e.target.value)} />
+            <input
+              id="perfil-nome"
+              className={inputClass}
+              value={form.nome}
+              placeholder="Seu nome completo"
+              onChange={(e) => set('nome', e.target.value)}
+            />
           </Field>
           <Field label="Email *" htmlFor="perfil-email">
-            <input id="perfil-email" type="email" className={inputClass} value={form.email} placeholder="voce@lavanderia.com.br" onChange={(e) => set('email', e.target.value)} />
+            <input
+              id="perfil-email"
+              type="email"
+              className={inputClass}
+              value={form.email}
+              placeholder="voce@lavanderia.com.br"
+              onChange={(e) => set('email', e.target.value)}
+            />
           </Field>
           <div className="md:col-span-2">
             <Field label="Username" htmlFor="perfil-username" note="O username não pode ser alterado">
@@ -120,7 +133,11 @@ export default function PerfilTab({ onToast }: { onToast: (mensagem: string, tip
       </div>
       <div className="flex justify-end border-t px-6 py-3">
         <button type="submit" className={buttonClass.primary} disabled={salvando}>
-          {salvando ? <Loader2 aria-hidden className="h-4 w-4 animate-spin" /> : <Save aria-hidden className="h-4 w-4" />}
+          {salvando ? (
+            <Loader2 aria-hidden className="h-4 w-4 animate-spin" />
+          ) : (
+            <Save aria-hidden className="h-4 w-4" />
+          )}
           {salvando ? 'Salvando...' : 'Salvar Perfil'}
         </button>
       </div>

@@ -31,8 +31,20 @@ export interface PermissoesModalProps {
 const NIVEL_TAG: Record<string, BadgeVariant> = { E: 'success', Q: 'info', N: 'neutral' };
 
 const BOTOES: { botao: BotaoAcesso; tooltip: string; icon: typeof Eye; full: string; light: string }[] = [
-  { botao: 'view', tooltip: 'Acesso de consulta (Q)', icon: Eye, full: 'bg-sky-600 text-white border-sky-600', light: 'bg-sky-500/15 text-sky-700 border-sky-500/40 dark:text-sky-300' },
-  { botao: 'edit', tooltip: 'Acesso de edição (E)', icon: Pencil, full: 'bg-green-600 text-white border-green-600', light: 'bg-green-500/15 text-green-700 border-green-500/40 dark:text-green-300' },
+  {
+    botao: 'view',
+    tooltip: 'Acesso de consulta (Q)',
+    icon: Eye,
+    full: 'bg-sky-600 text-white border-sky-600',
+    light: 'bg-sky-500/15 text-sky-700 border-sky-500/40 dark:text-sky-300',
+  },
+  {
+    botao: 'edit',
+    tooltip: 'Acesso de edição (E)',
+    icon: Pencil,
+    full: 'bg-green-600 text-white border-green-600',
+    light: 'bg-green-500/15 text-green-700 border-green-500/40 dark:text-green-300',
+  },
   { botao: 'none', tooltip: 'Sem acesso (N)', icon: Ban, full: 'bg-slate-500 text-white border-slate-500', light: '' },
 ];
 
@@ -62,7 +74,9 @@ export default function PermissoesModal({ open, usuario, onClose, onSaved, onErr
   }, [open, idUsuario]);
 
   const clicar = (codPagina: number, botao: BotaoAcesso) => {
-    setRows((rs) => rs.map((r) => (r.codPagina === codPagina ? { ...r, flgAcesso: proximoNivel(botao, r.flgAcesso) } : r)));
+    setRows((rs) =>
+      rs.map((r) => (r.codPagina === codPagina ? { ...r, flgAcesso: proximoNivel(botao, r.flgAcesso) } : r)),
+    );
     setAlteradas((s) => new Set(s).add(codPagina));
   };
 
@@ -111,7 +125,12 @@ export default function PermissoesModal({ open, usuario, onClose, onSaved, onErr
           <button type="button" className={buttonClass.secondary} onClick={onClose} disabled={salvando}>
             Cancelar
           </button>
-          <button type="button" className={buttonClass.primary} onClick={salvar} disabled={alteradas.size === 0 || salvando}>
+          <button
+            type="button"
+            className={buttonClass.primary}
+            onClick={salvar}
+            disabled={alteradas.size === 0 || salvando}
+          >
             {salvando ? (
               <>
                 <Loader2 aria-hidden className="h-4 w-4 animate-spin" />
@@ -138,7 +157,8 @@ export default function PermissoesModal({ open, usuario, onClose, onSaved, onErr
               <div className="min-w-0 flex-1">
                 <p className="text-sm font-semibold">Conceder acesso de consulta</p>
                 <p className="text-xs text-muted-foreground">
-                  Permite que o usuário visualize todas as páginas do sistema. Você pode ajustar permissões individuais abaixo.
+                  Permite que o usuário visualize todas as páginas do sistema. Você pode ajustar permissões individuais
+                  abaixo.
                 </p>
               </div>
               <button type="button" className={buttonClass.secondary} onClick={conceder}>
@@ -152,14 +172,23 @@ export default function PermissoesModal({ open, usuario, onClose, onSaved, onErr
               const nivel = nivelDe(r.flgAcesso);
               const Icon = pageIcon(r.desPagina);
               return (
-                <li key={r.codPagina} data-testid={`permissao-${r.desPagina}`} data-nivel={nivel} className="flex items-center gap-3 px-3 py-2.5">
+                <li
+                  key={r.codPagina}
+                  data-testid={`permissao-${r.desPagina}`}
+                  data-nivel={nivel}
+                  className="flex items-center gap-3 px-3 py-2.5"
+                >
                   <span className="flex h-9 w-9 shrink-0 items-center justify-center rounded-lg bg-muted text-muted-foreground">
                     <Icon aria-hidden className="h-4 w-4" />
                   </span>
                   <div className="min-w-0 flex-1">
                     <p className="truncate text-sm font-medium">
                       {r.desPagina}
-                      {alteradas.has(r.codPagina) && <span className="ml-1.5 text-primary" title="Alterada">•</span>}
+                      {alteradas.has(r.codPagina) && (
+                        <span className="ml-1.5 text-primary" title="Alterada">
+                          •
+                        </span>
+                      )}
                     </p>
                     <p className="truncate text-xs text-muted-foreground">{r.desModulo}</p>
                   </div>
@@ -177,7 +206,11 @@ export default function PermissoesModal({ open, usuario, onClose, onSaved, onErr
                           data-marca={marca}
                           onClick={() => clicar(r.codPagina, botao)}
                           className={`inline-flex h-8 w-8 items-center justify-center rounded-md border transition focus-visible:outline-2 focus-visible:outline-ring ${
-                            marca === 'full' ? full : marca === 'light' ? light : 'bg-background text-muted-foreground hover:bg-muted'
+                            marca === 'full'
+                              ? full
+                              : marca === 'light'
+                                ? light
+                                : 'bg-background text-muted-foreground hover:bg-muted'
                           }`}
                         >
                           <B aria-hidden className="h-4 w-4" />

@@ -96,20 +96,40 @@ export default function UsuarioModal({ open, usuario, onClose, onSuccess, onErro
       <form id="usuario-form" onSubmit={salvar} noValidate className="space-y-4">
         <ErrorBand message={erro} />
         <Field label="Nome *" htmlFor="usuario-nome">
-          <input id="usuario-nome" className={inputClass} value={form.nome} placeholder="Digite o nome completo" autoComplete="off" onChange={(e) => set('nome', e.target.value)} />
+          <input
+            id="usuario-nome"
+            className={inputClass}
+            value={form.nome}
+            placeholder="Digite o nome completo"
+            autoComplete="off"
+            onChange={(e) => set('nome', e.target.value)}
+          />
         </Field>
         <Field label="Email *" htmlFor="usuario-email">
-          <input id="usuario-email" type="email" className={inputClass} value={form.email} placeholder="usuario@lavanderia.com.br" autoComplete="off" onChange={(e) => set('email', e.target.value)} />
+          <input
+            id="usuario-email"
+            type="email"
+            className={inputClass}
+            value={form.email}
+            placeholder="usuario@lavanderia.com.br"
+            autoComplete="off"
+            onChange={(e) => set('email', e.target.value)}
+          />
         </Field>
         <Field label="Username *" htmlFor="usuario-username">
-          <input id="usuario-username" className={inputClass} value={form.username} placeholder="nome_usuario" autoComplete="off" onChange={(e) => set('username', e.target.value)} />
+          <input
+            id="usuario-username"
+            className={inputClass}
+            value={form.username}
+            placeholder="nome_usuario"
+            autoComplete="off"
+            onChange={(e) => set('username', e.target.value)}
+          />
         </Field>
         <Field
           htmlFor="usuario-senha"
           label={
-            <>
-              Senha {novo ? <span>*</span> : <span className="font-normal text-muted-foreground">(opcional)</span>}
-            </>
+            <>Senha {novo ? <span>*</span> : <span className="font-normal text-muted-foreground">(opcional)</span>}</>
           }
         >
           <input
@@ -135,8 +155,12 @@ export default function UsuarioModal({ open, usuario, onClose, onSuccess, onErro
               onClick={() => set('isActive', form.isActive === 'Y' ? 'N' : 'Y')}
               className="inline-flex items-center gap-2 text-sm focus-visible:outline-2 focus-visible:outline-ring"
             >
-              <span className={`relative inline-flex h-5 w-9 items-center rounded-full transition ${form.isActive === 'Y' ? 'bg-green-600' : 'bg-muted-foreground/40'}`}>
-                <span className={`inline-block h-4 w-4 rounded-full bg-white shadow transition ${form.isActive === 'Y' ? 'translate-x-4' : 'translate-x-0.5'}`} />
+              <span
+                className={`relative inline-flex h-5 w-9 items-center rounded-full transition ${form.isActive === 'Y' ? 'bg-green-600' : 'bg-muted-foreground/40'}`}
+              >
+                <span
+                  className={`inline-block h-4 w-4 rounded-full bg-white shadow transition ${form.isActive === 'Y' ? 'translate-x-4' : 'translate-x-0.5'}`}
+                />
               </span>
               {form.isActive === 'Y' ? 'Ativo' : 'Inativo'}
             </button>

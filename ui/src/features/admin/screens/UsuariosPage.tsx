@@ -26,7 +26,13 @@ export default function UsuariosPage() {
 
   const isActive = typeof list.filters.isActive === 'string' ? list.filters.isActive : undefined;
   const search = list.filters.search ?? '';
-  const query = useUsuarios({ pageNum: list.pageNum, itemsPerPage: list.itemsPerPage, search, orderBy: list.orderBy, isActive });
+  const query = useUsuarios({
+    pageNum: list.pageNum,
+    itemsPerPage: list.itemsPerPage,
+    search,
+    orderBy: list.orderBy,
+    isActive,
+  });
   const excluir = useDeleteUsuario();
 
   const linhas = useMemo<Linha[]>(() => withRowIds(query.data?.items ?? [], 'idUsuario'), [query.data]);
@@ -38,14 +44,30 @@ export default function UsuariosPage() {
   }, [dialogo.open, aposFechar]);
 
   if (!canView) {
-    return <p className="rounded-lg border bg-card p-6 text-muted-foreground">Você não tem permissão para visualizar esta página.</p>;
+    return (
+      <p className="rounded-lg border bg-card p-6 text-muted-foreground">
+        Você não tem permissão para visualizar esta página.
+      </p>
+    );
   }
 
   const columns: ListColumn<Linha>[] = [
-    { id: 'nome', header: 'Nome', accessorKey: 'nome', sortable: true, cell: (v) => <span className="font-medium">{String(v ?? '')}</span> },
+    {
+      id: 'nome',
+      header: 'Nome',
+      accessorKey: 'nome',
+      sortable: true,
+      cell: (v) => <span className="font-medium">{String(v ?? '')}</span>,
+    },
     { id: 'email', header: 'E-mail', accessorKey: 'email', sortable: true },
     { id: 'username', header: 'Username', accessorKey: 'username', sortable: true },
-    { id: 'isActive', header: 'Status', accessorKey: 'isActive', sortable: true, cell: (v) => <ActiveBadge isActive={v as string} /> },
+    {
+      id: 'isActive',
+      header: 'Status',
+      accessorKey: 'isActive',
+      sortable: true,
+      cell: (v) => <ActiveBadge isActive={v as string} />,
+    },
   ];
   if (canEdit || canDelete) {
     columns.push({
@@ -55,7 +77,13 @@ export default function UsuariosPage() {
       cell: (_v, u) => (
         <div className="flex items-center gap-1">
           {canEdit && (
-            <button type="button" className={acaoClass} title="Editar usuário" aria-label="Editar usuário" onClick={() => setDialogo({ open: true, usuario: u })}>
+            <button
+              type="button"
+              className={acaoClass}
+              title="Editar usuário"
+              aria-label="Editar usuário"
+              onClick={() => setDialogo({ open: true, usuario: u })}
+            >
               <Pencil aria-hidden className="h-4 w-4" />
             </button>
           )}
@@ -74,7 +102,13 @@ export default function UsuariosPage() {
             />
           )}
           {canEdit && (
-            <button type="button" className={acaoClass} title="Alterar permissões" aria-label="Alterar permissões" onClick={() => setPermissoesDe(u)}>
+            <button
+              type="button"
+              className={acaoClass}
+              title="Alterar permissões"
+              aria-label="Alterar permissões"
+              onClick={() => setPermissoesDe(u)}
+            >
               <KeyRound aria-hidden className="h-4 w-4" />
             </button>
           )}
@@ -105,7 +139,16 @@ export default function UsuariosPage() {
         statusFilterValue={isActive}
         onStatusFilterChange={(v) => list.setFilters({ ...list.filters, isActive: v })}
         onSortChange={list.handleSort}
-        pagination={data ? { pageNum: data.pageNum, itemsPerPage: list.itemsPerPage, totalRecords: data.totalRecords, totalPages: data.totalPages } : { ...EMPTY_PAGINATION, itemsPerPage: list.itemsPerPage }}
+        pagination={
+          data
+            ? {
+                pageNum: data.pageNum,
+                itemsPerPage: list.itemsPerPage,
+                totalRecords: data.totalRecords,
+                totalPages: data.totalPages,
+              }
+            : { ...EMPTY_PAGINATION, itemsPerPage: list.itemsPerPage }
+        }
         onPageChange={list.setPageNum}
         onItemsPerPageChange={list.setItemsPerPage}
       />

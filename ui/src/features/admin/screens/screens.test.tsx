@@ -53,7 +53,14 @@ afterEach(() => {
 });
 
 const rows = [
-  { codPagina: 1, desPagina: 'Dashboard', desModulo: 'Access Control', nome: 'Dashboard', flgAcesso: 'Q', createdAt: '2025-01-01T00:00:00Z' },
+  {
+    codPagina: 1,
+    desPagina: 'Dashboard',
+    desModulo: 'Access Control',
+    nome: 'Dashboard',
+    flgAcesso: 'Q',
+    createdAt: '2025-01-01T00:00:00Z',
+  },
   { codPagina: 5, desPagina: 'Clientes', desModulo: 'Wash', nome: 'Clientes', flgAcesso: 'N' },
   { codPagina: 7, desPagina: 'Pedidos', desModulo: 'Wash', nome: '', flgAcesso: 'E' },
 ];
@@ -64,53 +71,81 @@ function servePermissoes(putStatus = 200) {
     const u = new URL(url);
     const method = init.method ?? 'GET';
     sent.push({ method, path: u.pathname, body: init.body ? JSON.parse(String(init.body)) : undefined });
-    if (method === 'GET' && u.pathname === '/api/Permissoes/v1') return { status: 200, body: { success: true, data: rows } };
-    if (method === 'PUT') return putStatus === 200 ? { status: 200, body: { success: true } } : { status: putStatus, body: { success: false, processMessage: 'x' } };
+    if (method === 'GET' && u.pathname === '/api/Permissoes/v1')
+      return { status: 200, body: { success: true, data: rows } };
+    if (method === 'PUT')
+      return putStatus === 200
+        ? { status: 200, body: { success: true } }
+        : { status: putStatus, body: { success: false, processMessage: 'x' } };
     return { status: 404 };
   });
   return sent;
 }
 
 describe('permissions dialog', () => {
-  it('appends the permissions page, sends only the rows touched, and closes on success', { timeout: 30_000 }, async () => {
-    const sent = servePermissoes();
-    const onSaved = vi.fn();
-    const onClose = vi.fn();
-    render(<PermissoesModal open usuario={{ idUsuario: 9, nome: 'Bia' }} onClose={onClose} onSaved={onSaved} onError={vi.fn()} />);
-    const dlg = await screen.findByRole('dialog');
-    await within(dlg).findByText('Clientes');
-    expect(within(dlg).getByText('Permissões', { selector: 'p' })).toBeInTheDocument();
-    const save = within(dlg).getByRole('button', { name: 'Salvar Alterações' });
-    expect(save).toBeDisabled();
+  it(
+    'appends the permissions page, sends only the rows touched, and closes on success',
+    { timeout: 30_000 },
+    async () => {
+      const sent = servePermissoes();
+      const onSaved = vi.fn();
+      const onClose = vi.fn();
+      render(
+        <PermissoesModal
+          open
+          usuario={{ idUsuario: 9, nome: 'Bia' }}
+          onClose={onClose}
+          onSaved={onSaved}
+          onError={vi.fn()}
+        />,
+      );
+      const dlg = await screen.findByRole('dialog');
+      await within(dlg).findByText('Clientes');
+      expect(within(dlg).getByText('Permissões', { selector: 'p' })).toBeInTheDocument();
+      const save = within(dlg).getByRole('button', { name: 'Salvar Alterações' });
+      expect(save).toBeDisabled();
 
-    const pedidos = within(dlg).getByRole('group', { name: 'Acesso a Pedidos' });
-    await userEvent.click(within(pedidos).getByRole('button', { name: 'Acesso de edição (E)' }));
-    await userEvent.click(within(dlg).getByRole('button', { name: 'Conceder acesso' }));
-    expect(within(dlg).queryByText('Conceder acesso de consulta')).toBeNull();
-    await userEvent.click(save);
+      const pedidos = within(dlg).getByRole('group', { name: 'Acesso a Pedidos' });
+      await userEvent.click(within(pedidos).getByRole('button', { name: 'Acesso de edição (E)' }));
+      await userEvent.click(within(dlg).getByRole('button', { name: 'Conceder acesso' }));
+      expect(within(dlg).queryByText('Conceder acesso de consulta')).toBeNull();
+      await userEvent.click(save);
 
-    await waitFor(() => expect(onSaved).toHaveBeenCalled());
-    expect(onClose).toHaveBeenCalled();
-    const put = sent.find((s) => s.method === 'PUT')!;
-    expect(put.path).toBe('/api/Permissoes/v1/9');
-    // Pedidos went E -> N, then every row at N (Clientes, Pedidos and the appended page) to Q.
-    expect(put.body).toEqual([
-      { codPagina: 5, flgAcesso: 'Q', nome: 'Clientes', desPagina: 'Clientes', desModulo: 'Wash' },
-      { codPagina: 7, flgAcesso: 'Q', nome: 'Pedidos', desPagina: 'Pedidos', desModulo: 'Wash' },
-      { codPagina: 4, flgAcesso: 'Q', nome: 'Permissões', desPagina: 'Permissões', desModulo: 'Access Control' },
-    ]);
-    const get = sent.find((s) => s.method === 'GET')!;
-    expect(get.path).toBe('/api/Permissoes/v1');
-  });
+      await waitFor(() => expect(onSaved).toHaveBeenCalled());
+      expect(onClose).toHaveBeenCalled();
+      const put = sent.find((s) => s.method === 'PUT')!;
+      expect(put.path).toBe('/api/Permissoes/v1/9');
+      // Pedidos went E -> N, then every row at N (Clientes, Pedidos and the appended page) to Q.
+      expect(put.body).toEqual([
+        { codPagina: 5, flgAcesso: 'Q', nome: 'Clientes', desPagina: 'Clientes', desModulo: 'Wash' },
+        { codPagina: 7, flgAcesso: 'Q', nome: 'Pedidos', desPagina: 'Pedidos', desModulo: 'Wash' },
+        { codPagina: 4, flgAcesso: 'Q', nome: 'Permissões', desPagina: 'Permissões', desModulo: 'Access Control' },
+      ]);
+      const get = sent.find((s) => s.method === 'GET')!;
+      expect(get.path).toBe('/api/Permissoes/v1');
+    },
+  );
 
   it('stays open with its marks when saving fails', async () => {
     servePermissoes(500);
     const onError = vi.fn();
     const onClose = vi.fn();
-    render(<PermissoesModal open usuario={{ idUsuario: 9, nome: 'Bia' }} onClose={onClose} onSaved={vi.fn()} onError={onError} />);
+    render(
+      <PermissoesModal
+        open
+        usuario={{ idUsuario: 9, nome: 'Bia' }}
+        onClose={onClose}
+        onSaved={vi.fn()}
+        onError={onError}
+      />,
+    );
     const dlg = await screen.findByRole('dialog');
     await within(dlg).findByText('Clientes');
-    await userEvent.click(within(within(dlg).getByRole('group', { name: 'Acesso a Clientes' })).getByRole('button', { name: 'Acesso de consulta (Q)' }));
+    await userEvent.click(
+      within(within(dlg).getByRole('group', { name: 'Acesso a Clientes' })).getByRole('button', {
+        name: 'Acesso de consulta (Q)',
+      }),
+    );
     await userEvent.click(within(dlg).getByRole('button', { name: 'Salvar Alterações' }));
     await waitFor(() => expect(onError).toHaveBeenCalledWith('Falha ao atualizar permissões'));
     expect(onClose).not.toHaveBeenCalled();
@@ -125,9 +160,25 @@ describe('users screen', () => {
       const u = new URL(url);
       const method = init.method ?? 'GET';
       sent.push({ method, path: u.pathname, body: init.body ? JSON.parse(String(init.body)) : undefined });
-      if (method === 'GET' && u.pathname === '/api/Usuarios/v1') return { status: 200, body: { success: true, data: [], pagination: { totalRecords: 0, pageNum: 1, itemsPerPage: 10, totalPages: 0 } } };
-      if (method === 'POST') return { status: 201, body: { success: true, data: { idUsuario: 42, nome: 'Caio Prado', email: 'caio@x.com', username: 'caio', isActive: 'Y' } } };
-      if (method === 'GET' && u.pathname === '/api/Permissoes/v1') return { status: 200, body: { success: true, data: rows } };
+      if (method === 'GET' && u.pathname === '/api/Usuarios/v1')
+        return {
+          status: 200,
+          body: {
+            success: true,
+            data: [],
+            pagination: { totalRecords: 0, pageNum: 1, itemsPerPage: 10, totalPages: 0 },
+          },
+        };
+      if (method === 'POST')
+        return {
+          status: 201,
+          body: {
+            success: true,
+            data: { idUsuario: 42, nome: 'Caio Prado', email: 'caio@x.com', username: 'caio', isActive: 'Y' },
+          },
+        };
+      if (method === 'GET' && u.pathname === '/api/Permissoes/v1')
+        return { status: 200, body: { success: true, data: rows } };
       return { status: 404 };
     });
     wrap(<UsuariosPage />);
@@ -148,7 +199,13 @@ describe('users screen', () => {
     const perm = await screen.findByRole('dialog', { name: /Caio Prado/ });
     await within(perm).findByText('Clientes');
     expect(screen.getAllByRole('dialog')).toHaveLength(1);
-    expect(sent.find((s) => s.method === 'POST')?.body).toEqual({ nome: 'Caio Prado', username: 'caio', email: 'caio@x.com', desSenha: 'segredo1', isActive: 'Y' });
+    expect(sent.find((s) => s.method === 'POST')?.body).toEqual({
+      nome: 'Caio Prado',
+      username: 'caio',
+      email: 'caio@x.com',
+      desSenha: 'segredo1',
+      isActive: 'Y',
+    });
     expect(sent.find((s) => s.path === '/api/Permissoes/v1' && s.method === 'GET')).toBeTruthy();
   }, 30_000);
 
@@ -167,7 +224,23 @@ describe('company tab', () => {
       const method = init.method ?? 'GET';
       sent.push({ method, path: new URL(url).pathname, body: undefined });
       if (fail) return new TypeError('Failed to fetch');
-      return { status: 200, body: { success: true, data: { id: 1, nome: 'Lavanderia Sol', cnpj: '', endereco: '', cidade: '', uf: 'SP', telefone: '', email: '', logoUrl: '' } } };
+      return {
+        status: 200,
+        body: {
+          success: true,
+          data: {
+            id: 1,
+            nome: 'Lavanderia Sol',
+            cnpj: '',
+            endereco: '',
+            cidade: '',
+            uf: 'SP',
+            telefone: '',
+            email: '',
+            logoUrl: '',
+          },
+        },
+      };
     });
     wrap(<ConfiguracoesPage />);
     await screen.findByText('Não foi possível carregar os dados da empresa.');
@@ -180,7 +253,13 @@ describe('company tab', () => {
   });
 
   it('is read-only without the edit right', async () => {
-    signIn([{ codModulo: 1, desModulo: 'Access Control', lstPaginas: [{ codPagina: 3, codModulo: 1, desPagina: 'Configurações', flgAcesso: 'Q' }] }]);
+    signIn([
+      {
+        codModulo: 1,
+        desModulo: 'Access Control',
+        lstPaginas: [{ codPagina: 3, codModulo: 1, desPagina: 'Configurações', flgAcesso: 'Q' }],
+      },
+    ]);
     stubFetch(() => ({ status: 200, body: { success: true, data: { id: 1, nome: 'Lavanderia Sol' } } }));
     wrap(<ConfiguracoesPage />);
     expect(await screen.findByLabelText('Nome da Empresa *')).toBeDisabled();
@@ -191,7 +270,18 @@ describe('company tab', () => {
 
 describe('dashboard', () => {
   it('shows the figures, "—" for an order without a date, the permitted quick actions and the chart empty state', async () => {
-    signIn([{ codModulo: 2, desModulo: 'Wash', lstPaginas: ['Clientes', 'Pedidos'].map((p, i) => ({ codPagina: i + 5, codModulo: 2, desPagina: p, flgAcesso: 'Q' })) }]);
+    signIn([
+      {
+        codModulo: 2,
+        desModulo: 'Wash',
+        lstPaginas: ['Clientes', 'Pedidos'].map((p, i) => ({
+          codPagina: i + 5,
+          codModulo: 2,
+          desPagina: p,
+          flgAcesso: 'Q',
+        })),
+      },
+    ]);
     const calls = stubFetch(() => ({
       status: 200,
       body: {
@@ -200,7 +290,15 @@ describe('dashboard', () => {
           refMes: dashboardService.getCurrentRefMes(),
           kpis: { pedidosEmAndamento: 4, faturamentoMensal: 1234.5 },
           pedidosRecentes: [
-            { rol: 12, nomeCliente: 'Ana', valorTotal: 45.9, flgSituacaoPagamento: 'P', flgSituacaoPedido: 'E', dtaEmissao: null, dtaPrazo: '2025-03-12T03:00:00Z' },
+            {
+              rol: 12,
+              nomeCliente: 'Ana',
+              valorTotal: 45.9,
+              flgSituacaoPagamento: 'P',
+              flgSituacaoPedido: 'E',
+              dtaEmissao: null,
+              dtaPrazo: '2025-03-12T03:00:00Z',
+            },
           ],
         },
       },
@@ -213,7 +311,11 @@ describe('dashboard', () => {
     const linha = screen.getByText('#12').closest('tr')!;
     expect(within(linha).getAllByRole('cell')[4]).toHaveTextContent('—');
     expect(within(linha).getByText('Prazo: 12/03')).toBeInTheDocument();
-    expect(within(screen.getByTestId('acoes-rapidas')).getAllByRole('button').map((b) => b.textContent)).toEqual(['ClientesGerenciar', 'PedidosVer todos']);
+    expect(
+      within(screen.getByTestId('acoes-rapidas'))
+        .getAllByRole('button')
+        .map((b) => b.textContent),
+    ).toEqual(['ClientesGerenciar', 'PedidosVer todos']);
     expect(screen.getByTestId('dashboard-chart-empty')).toBeInTheDocument();
     await userEvent.click(linha);
     expect(navigate).toHaveBeenCalledWith('Pedidos');

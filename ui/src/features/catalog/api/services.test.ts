@@ -10,11 +10,23 @@ afterEach(() => vi.unstubAllGlobals());
 
 describe('uploadImage', () => {
   it.each<[string, Reply, { url?: string; error?: string }]>([
-    ['answers the first url', { status: 200, body: { success: true, data: [{ url: 'http://x/a.png' }, { url: 'b' }] } }, { url: 'http://x/a.png' }],
-    ['success false carries the service message', { status: 200, body: { success: false, processMessage: 'Arquivo grande' } }, { error: 'Arquivo grande' }],
+    [
+      'answers the first url',
+      { status: 200, body: { success: true, data: [{ url: 'http://x/a.png' }, { url: 'b' }] } },
+      { url: 'http://x/a.png' },
+    ],
+    [
+      'success false carries the service message',
+      { status: 200, body: { success: false, processMessage: 'Arquivo grande' } },
+      { error: 'Arquivo grande' },
+    ],
     ['no data', { status: 200, body: { success: true } }, { error: 'Falha ao fazer upload da imagem' }],
     ['empty list', { status: 200, body: { success: true, data: [] } }, { error: 'Resposta inesperada do servidor' }],
-    ['refusal status passes its message through', { status: 413, body: { processMessage: 'A imagem deve ter no máximo 5MB.' } }, { error: 'A imagem deve ter no máximo 5MB.' }],
+    [
+      'refusal status passes its message through',
+      { status: 413, body: { processMessage: 'A imagem deve ter no máximo 5MB.' } },
+      { error: 'A imagem deve ter no máximo 5MB.' },
+    ],
   ])('%s', async (_n, reply, expected) => {
     const fetch = stubFetch(() => reply);
     const call = uploadImage(new Blob(['x'], { type: 'image/png' }));
@@ -38,7 +50,14 @@ describe('query strings', () => {
     const fetch = stubFetch(() => ({ status: 200, body: { success: true, data: [] } }));
     await getAllTabelaPrecos(2, 10, 'prem', 'desTabelacao asc', { flgTipo: 'A', isActive: '' });
     const q = new URL(String(fetch.mock.calls[0][0])).searchParams;
-    expect(Object.fromEntries(q)).toEqual({ pageNum: '2', itemsPerPage: '10', defFilter: 'prem', search: 'prem', newOrderBy: 'desTabelacao asc', flgTipo: 'A' });
+    expect(Object.fromEntries(q)).toEqual({
+      pageNum: '2',
+      itemsPerPage: '10',
+      defFilter: 'prem',
+      search: 'prem',
+      newOrderBy: 'desTabelacao asc',
+      flgTipo: 'A',
+    });
   });
 });
 

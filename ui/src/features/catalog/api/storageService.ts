@@ -11,7 +11,8 @@ export async function uploadImage(file: Blob): Promise<string> {
       ApiUrlBuilder.getUrl(API_ENDPOINTS.STORAGE.BASE + API_ENDPOINTS.STORAGE.UPLOAD),
       file,
     );
-    if (!r || r.success === false || r.data === undefined || r.data === null) throw new Error(r?.processMessage || UPLOAD_FALHOU);
+    if (!r || r.success === false || r.data === undefined || r.data === null)
+      throw new Error(r?.processMessage || UPLOAD_FALHOU);
     if (Array.isArray(r.data) && r.data.length > 0 && typeof r.data[0]?.url === 'string') return r.data[0].url;
     throw new Error('Resposta inesperada do servidor');
   } catch (err) {

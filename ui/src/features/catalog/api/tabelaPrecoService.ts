@@ -79,7 +79,10 @@ export async function deleteTabelaPreco(codTabelacao: number): Promise<void> {
 /** Replaces the table's whole product list with `rows`. */
 export async function updateProdutos(codTabelacao: number, rows: TabelaPrecoProdutoUpdate[]): Promise<TabelaPreco> {
   try {
-    const r = await post<ApiEnvelope<TabelaPreco[]>>(ApiUrlBuilder.getTabelacoesUrl(T.UPDATE_PRODUTOS(codTabelacao)), rows);
+    const r = await post<ApiEnvelope<TabelaPreco[]>>(
+      ApiUrlBuilder.getTabelacoesUrl(T.UPDATE_PRODUTOS(codTabelacao)),
+      rows,
+    );
     if (r && r.success === false) throw new Error(r.processMessage || 'Erro ao atualizar produtos');
     return unwrapSingle<TabelaPreco>(r);
   } catch (err) {

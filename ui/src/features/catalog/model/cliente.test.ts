@@ -23,7 +23,13 @@ function valido(patch: Partial<ClienteForm> = {}): ClienteForm {
 }
 
 describe('validateCliente: first rule broken', () => {
-  const end = (p: Partial<ReturnType<typeof novoEndereco>>) => ({ ...novoEndereco(true), logradouro: 'R', bairro: 'B', cidade: 'C', ...p });
+  const end = (p: Partial<ReturnType<typeof novoEndereco>>) => ({
+    ...novoEndereco(true),
+    logradouro: 'R',
+    bairro: 'B',
+    cidade: 'C',
+    ...p,
+  });
   it.each([
     ['valid', {}, null],
     ['blank name', { nome: '  ' }, 'Nome é obrigatório'],
@@ -35,7 +41,16 @@ describe('validateCliente: first rule broken', () => {
     ['same CPF, type J with empty CNPJ', { cpf: '1234567890', flgTipoCliente: 'J' }, null],
     ['CNPJ of 13 digits, type J', { flgTipoCliente: 'J', cnpj: '1234567800019' }, 'CNPJ deve ter 14 dígitos'],
     ['no table', { lstTabelacoes: [] }, 'Adicione ao menos uma tabela de preços'],
-    ['two defaults', { lstTabelacoes: [{ codTabelacao: 1, flgPadrao: 'Y' }, { codTabelacao: 2, flgPadrao: 'Y' }] }, 'Exatamente uma tabela de preços deve ser marcada como padrão'],
+    [
+      'two defaults',
+      {
+        lstTabelacoes: [
+          { codTabelacao: 1, flgPadrao: 'Y' },
+          { codTabelacao: 2, flgPadrao: 'Y' },
+        ],
+      },
+      'Exatamente uma tabela de preços deve ser marcada como padrão',
+    ],
     ['address without street', { lstEnderecos: [end({ logradouro: ' ' })] }, 'Logradouro é obrigatório'],
     ['address without district', { lstEnderecos: [end({ bairro: '' })] }, 'Bairro é obrigatório'],
     ['address without city', { lstEnderecos: [end({ cidade: '' })] }, 'Cidade é obrigatória'],
@@ -49,7 +64,12 @@ describe('bodies', () => {
     const a = { ...novoEndereco(false), cep: '01310-100', logradouro: 'Av', bairro: 'B', cidade: 'SP' };
     const b = { ...novoEndereco(false), logradouro: 'R2', bairro: 'B', cidade: 'C' };
     const body = clienteCreateBody(
-      valido({ cpf: '123.456.789-09', cnpj: '', lstEnderecos: [a, b], lstTabelacoes: [{ codTabelacao: 3, flgPadrao: 'Y', desTabelacao: 'X' }] }),
+      valido({
+        cpf: '123.456.789-09',
+        cnpj: '',
+        lstEnderecos: [a, b],
+        lstTabelacoes: [{ codTabelacao: 3, flgPadrao: 'Y', desTabelacao: 'X' }],
+      }),
     );
     expect(body.cpf).toBe('12345678909');
     expect(body.codCliente).toBe(0);
@@ -63,15 +83,38 @@ describe('bodies', () => {
 
   it('update keeps stored address keys and the customer key', () => {
     const form = clienteFormOf({
-      codCliente: 9, nome: 'Ana', celular: '1', cpf: '12345678909',
-      lstEnderecos: [{ codEndereco: 4, codCliente: 9, cep: '01310100', logradouro: 'R', numero: '', bairro: 'B', cidade: 'C', uf: '', complemento: '', flgEnderecoPadrao: 'Y', isActive: 'Y' }],
+      codCliente: 9,
+      nome: 'Ana',
+      celular: '1',
+      cpf: '12345678909',
+      lstEnderecos: [
+        {
+          codEndereco: 4,
+          codCliente: 9,
+          cep: '01310100',
+          logradouro: 'R',
+          numero: '',
+          bairro: 'B',
+          cidade: 'C',
+          uf: '',
+          complemento: '',
+          flgEnderecoPadrao: 'Y',
+          isActive: 'Y',
+        },
+      ],
       lstTabelacoes: [{ codTabelacao: 1, flgPadrao: 'Y', codCliente: 9, flgTipo: 'A' }],
     });
     expect(form.cpf).toBe('123.456.789-09');
     expect(form.lstEnderecos[0].uf).toBe('SP');
-    const body = clienteUpdateBody({ ...form, lstEnderecos: [...form.lstEnderecos, { ...novoEndereco(false), logradouro: 'N', bairro: 'B', cidade: 'C' }] });
+    const body = clienteUpdateBody({
+      ...form,
+      lstEnderecos: [...form.lstEnderecos, { ...novoEndereco(false), logradouro: 'N', bairro: 'B', cidade: 'C' }],
+    });
     expect(body.cpf).toBe('12345678909');
-    expect(body.lstEnderecos.map((e) => [e.codEndereco, e.codCliente])).toEqual([[4, 9], [0, 9]]);
+    expect(body.lstEnderecos.map((e) => [e.codEndereco, e.codCliente])).toEqual([
+      [4, 9],
+      [0, 9],
+    ]);
     expect(body.lstTabelacoes[0]).toEqual({ codTabelacao: 1, flgPadrao: 'Y', codCliente: 9, flgTipo: 'A' });
   });
 

@@ -46,8 +46,33 @@ export interface OpcaoFiltro {
 }
 
 export const UFS = [
-  'AC', 'AL', 'AP', 'AM', 'BA', 'CE', 'DF', 'ES', 'GO', 'MA', 'MT', 'MS', 'MG', 'PA',
-  'PB', 'PR', 'PE', 'PI', 'RJ', 'RN', 'RS', 'RO', 'RR', 'SC', 'SP', 'SE', 'TO',
+  'AC',
+  'AL',
+  'AP',
+  'AM',
+  'BA',
+  'CE',
+  'DF',
+  'ES',
+  'GO',
+  'MA',
+  'MT',
+  'MS',
+  'MG',
+  'PA',
+  'PB',
+  'PR',
+  'PE',
+  'PI',
+  'RJ',
+  'RN',
+  'RS',
+  'RO',
+  'RR',
+  'SC',
+  'SP',
+  'SE',
+  'TO',
 ] as const;
 
 export const TIPOS_CLIENTE = [
@@ -101,8 +126,19 @@ export function dataISO(v: unknown): string {
 export function clienteFormOf(c?: Partial<Cliente> | null): ClienteForm {
   if (!c) {
     return {
-      codCliente: 0, nome: '', flgTipoCliente: 'F', cpf: '', cnpj: '', dtaNascimento: '', telefone: '', celular: '',
-      email: '', creditos: 0, isActive: 'Y', lstEnderecos: [], lstTabelacoes: [],
+      codCliente: 0,
+      nome: '',
+      flgTipoCliente: 'F',
+      cpf: '',
+      cnpj: '',
+      dtaNascimento: '',
+      telefone: '',
+      celular: '',
+      email: '',
+      creditos: 0,
+      isActive: 'Y',
+      lstEnderecos: [],
+      lstTabelacoes: [],
     };
   }
   return {
@@ -169,7 +205,7 @@ export function marcarUnico<T>(lst: readonly T[], index: number, campo: keyof T)
 
 function enderecoBody(e: EnderecoForm, codCliente: number, novo: boolean): Endereco {
   return {
-    codEndereco: novo ? 0 : e.codEndereco ?? 0,
+    codEndereco: novo ? 0 : (e.codEndereco ?? 0),
     codCliente,
     logradouro: e.logradouro ?? '',
     numero: e.numero ?? '',
@@ -214,7 +250,14 @@ export function clienteUpdateBody(f: ClienteForm): Cliente {
 /** Links a table option once; the first linked table becomes the default. */
 export function vincularTabela(lst: readonly ClienteTabelacao[], opcao: OpcaoFiltro): ClienteTabelacao[] {
   if (lst.some((t) => String(t.codTabelacao) === opcao.code)) return [...lst];
-  return [...lst, { codTabelacao: parseInt(opcao.code, 10), desTabelacao: opcao.description, flgPadrao: lst.length === 0 ? 'Y' : 'N' }];
+  return [
+    ...lst,
+    {
+      codTabelacao: parseInt(opcao.code, 10),
+      desTabelacao: opcao.description,
+      flgPadrao: lst.length === 0 ? 'Y' : 'N',
+    },
+  ];
 }
 
 // ---- Postal-code lookup state, one per address row (by its key) ----
@@ -253,7 +296,13 @@ export function aplicarCep(
     return { enderecos: [...enderecos], estado: { error: CEP_NAO_ENCONTRADO } };
   const next = enderecos.map((e, j) =>
     j === i
-      ? { ...e, logradouro: txt(resposta.logradouro), bairro: txt(resposta.bairro), cidade: txt(resposta.localidade), uf: txt(resposta.uf) || 'SP' }
+      ? {
+          ...e,
+          logradouro: txt(resposta.logradouro),
+          bairro: txt(resposta.bairro),
+          cidade: txt(resposta.localidade),
+          uf: txt(resposta.uf) || 'SP',
+        }
       : e,
   );
   return { enderecos: next, estado: { locked: true } };

@@ -1,5 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { IMAGE_SIZE_ERROR, IMAGE_TYPE_ERROR, checkImageFile, produtoCreateBody, produtoFormOf, validateProduto } from './produto';
+import {
+  IMAGE_SIZE_ERROR,
+  IMAGE_TYPE_ERROR,
+  checkImageFile,
+  produtoCreateBody,
+  produtoFormOf,
+  validateProduto,
+} from './produto';
 
 describe('checkImageFile', () => {
   it.each([

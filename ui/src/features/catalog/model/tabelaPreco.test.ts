@@ -41,7 +41,11 @@ describe('table price rule', () => {
   });
 });
 
-const row = (codProduto: number, preco: number, desProduto = `P${codProduto}`): LinhaTabela => ({ codProduto, desProduto, preco });
+const row = (codProduto: number, preco: number, desProduto = `P${codProduto}`): LinhaTabela => ({
+  codProduto,
+  desProduto,
+  preco,
+});
 
 describe('figures of the products dialog', () => {
   it.each([
@@ -105,7 +109,10 @@ describe('price-table form', () => {
   });
   it('create leaves out an absent price per kg and is active', () => {
     expect(tabelaBody({ desTabelacao: 'T', flgTipo: 'A', observacao: '', isActive: 'N' }, true)).toEqual({
-      desTabelacao: 'T', flgTipo: 'A', observacao: '', isActive: 'Y',
+      desTabelacao: 'T',
+      flgTipo: 'A',
+      observacao: '',
+      isActive: 'Y',
     });
   });
 });

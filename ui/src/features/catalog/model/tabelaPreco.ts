@@ -54,7 +54,8 @@ export function linhasDaTabela(lst: readonly TabelaPrecoProduto[] | null | undef
   return (lst ?? []).map((p) => ({
     codProduto: p.codProduto,
     desProduto: p.desProduto ?? '',
-    preco: typeof p.precoTabelacao === 'number' ? p.precoTabelacao : typeof p.precoPadrao === 'number' ? p.precoPadrao : 0,
+    preco:
+      typeof p.precoTabelacao === 'number' ? p.precoTabelacao : typeof p.precoPadrao === 'number' ? p.precoPadrao : 0,
   }));
 }
 
@@ -99,7 +100,11 @@ export function marcar(p: Pendencias, codProduto: number, marca: Pendencia): Map
 
 /** The whole list the table is to have: the server replaces the table's rows with it. */
 export function linhasParaSalvar(codTabelacao: number, linhas: readonly LinhaTabela[]): TabelaPrecoProdutoUpdate[] {
-  return linhas.map((l) => ({ codProduto: l.codProduto, codTabelacao, precoTabelacao: Number.isFinite(l.preco) ? l.preco : 0 }));
+  return linhas.map((l) => ({
+    codProduto: l.codProduto,
+    codTabelacao,
+    precoTabelacao: Number.isFinite(l.preco) ? l.preco : 0,
+  }));
 }
 
 /** Products offered by the add panel: active ones not yet in the table. */
@@ -110,7 +115,11 @@ export function produtosDisponiveis(
   const na = new Set(linhas.map((l) => l.codProduto));
   return produtos
     .filter((p) => p.isActive === 'Y' && !na.has(p.codProduto))
-    .map((p) => ({ codProduto: p.codProduto, desProduto: p.desProduto ?? '', preco: typeof p.precoPadrao === 'number' ? p.precoPadrao : 0 }));
+    .map((p) => ({
+      codProduto: p.codProduto,
+      desProduto: p.desProduto ?? '',
+      preco: typeof p.precoPadrao === 'number' ? p.precoPadrao : 0,
+    }));
 }
 
 /** Name contains the text, ignoring case; a blank text lists everything. */

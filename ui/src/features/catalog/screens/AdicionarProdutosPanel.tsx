@@ -24,17 +24,31 @@ export function AdicionarProdutosPanel({ produtos, loading, onAdd, onAddAll, onC
         </div>
         <div className="flex items-center gap-2">
           {produtos.length > 0 && (
-            <button type="button" title="Adicionar todos os produtos disponíveis" className={buttonClass.secondary} onClick={onAddAll}>
+            <button
+              type="button"
+              title="Adicionar todos os produtos disponíveis"
+              className={buttonClass.secondary}
+              onClick={onAddAll}
+            >
               Adicionar Todos
             </button>
           )}
-          <button type="button" title="Fechar" aria-label="Fechar painel" className="rounded-md p-1 text-muted-foreground hover:bg-muted" onClick={onClose}>
+          <button
+            type="button"
+            title="Fechar"
+            aria-label="Fechar painel"
+            className="rounded-md p-1 text-muted-foreground hover:bg-muted"
+            onClick={onClose}
+          >
             <X className="h-4 w-4" />
           </button>
         </div>
       </div>
       <div className="relative mb-3">
-        <Search className="pointer-events-none absolute left-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground" aria-hidden />
+        <Search
+          className="pointer-events-none absolute left-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground"
+          aria-hidden
+        />
         <input
           type="search"
           aria-label="Buscar produtos disponíveis"
@@ -52,7 +66,9 @@ export function AdicionarProdutosPanel({ produtos, loading, onAdd, onAddAll, onC
       ) : visiveis.length === 0 ? (
         <div className="py-6 text-center text-sm">
           <p className="font-medium">{busca ? 'Nenhum produto encontrado' : 'Nenhum produto disponível'}</p>
-          <p className="text-muted-foreground">{busca ? 'Tente ajustar sua busca' : 'Todos os produtos já foram adicionados'}</p>
+          <p className="text-muted-foreground">
+            {busca ? 'Tente ajustar sua busca' : 'Todos os produtos já foram adicionados'}
+          </p>
         </div>
       ) : (
         <ul className="grid max-h-64 grid-cols-1 gap-2 overflow-y-auto sm:grid-cols-2 lg:grid-cols-3">

@@ -12,7 +12,9 @@ describe('add-balance dialog', { timeout: 30000 }, () => {
     const fetch = stubFetch(() => new Promise((r) => (release = r)));
     const onClose = vi.fn();
     const onSuccess = vi.fn();
-    render(<AdicionarSaldoModal open cliente={{ codCliente: 7, nome: 'Ana' }} onClose={onClose} onSuccess={onSuccess} />);
+    render(
+      <AdicionarSaldoModal open cliente={{ codCliente: 7, nome: 'Ana' }} onClose={onClose} onSuccess={onSuccess} />,
+    );
 
     const valor = screen.getByLabelText('Valor a adicionar');
     fireEvent.change(valor, { target: { value: '' } });

@@ -92,7 +92,12 @@ export function AdicionarSaldoModal({ open, cliente, onClose, onSuccess }: Adici
         document.getElementById('saldo-valor')?.focus();
       }}
       footer={
-        <button type="button" className={`${buttonClass.primary} w-full`} disabled={valor <= 0 || enviando} onClick={() => void confirmar()}>
+        <button
+          type="button"
+          className={`${buttonClass.primary} w-full`}
+          disabled={valor <= 0 || enviando}
+          onClick={() => void confirmar()}
+        >
           {enviando ? (
             <>
               <LoaderCircle className="h-4 w-4 animate-spin" aria-hidden />
@@ -110,7 +115,9 @@ export function AdicionarSaldoModal({ open, cliente, onClose, onSuccess }: Adici
             Valor a adicionar
           </label>
           <div className="relative">
-            <span className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-sm text-muted-foreground">R$</span>
+            <span className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-sm text-muted-foreground">
+              R$
+            </span>
             <input
               id="saldo-valor"
               type="number"
@@ -143,7 +150,9 @@ export function AdicionarSaldoModal({ open, cliente, onClose, onSuccess }: Adici
                 >
                   <Icon className="h-5 w-5" aria-hidden />
                   {m.label}
-                  <kbd className="rounded border bg-muted px-1.5 text-[10px] font-normal text-muted-foreground">{m.key}</kbd>
+                  <kbd className="rounded border bg-muted px-1.5 text-[10px] font-normal text-muted-foreground">
+                    {m.key}
+                  </kbd>
                 </button>
               );
             })}
@@ -168,7 +177,10 @@ export function AdicionarSaldoModal({ open, cliente, onClose, onSuccess }: Adici
           </div>
         )}
         {erro && (
-          <div role="alert" className="rounded-lg border border-red-500/30 bg-red-500/10 px-3 py-2 text-sm text-red-800 dark:text-red-200">
+          <div
+            role="alert"
+            className="rounded-lg border border-red-500/30 bg-red-500/10 px-3 py-2 text-sm text-red-800 dark:text-red-200"
+          >
             {erro}
           </div>
         )}

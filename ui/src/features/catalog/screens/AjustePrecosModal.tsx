@@ -81,11 +81,18 @@ export function AjustePrecosModal({ open, linhas, onClose, onApply }: AjustePrec
               onKeyDown={(e) => e.key === 'Enter' && aplicar()}
               className={`${inputClass} pr-8`}
             />
-            <span className="pointer-events-none absolute right-3 top-1/2 -translate-y-1/2 text-sm text-muted-foreground">%</span>
+            <span className="pointer-events-none absolute right-3 top-1/2 -translate-y-1/2 text-sm text-muted-foreground">
+              %
+            </span>
           </div>
           <div className="mt-2 flex gap-2">
             {[5, 10, 15, 20].map((n) => (
-              <button key={n} type="button" className="rounded-md border px-2.5 py-1 text-xs hover:bg-muted" onClick={() => setTexto(String(n))}>
+              <button
+                key={n}
+                type="button"
+                className="rounded-md border px-2.5 py-1 text-xs hover:bg-muted"
+                onClick={() => setTexto(String(n))}
+              >
                 {n}%
               </button>
             ))}

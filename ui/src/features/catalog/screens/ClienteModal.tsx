@@ -55,7 +55,16 @@ function Label({ htmlFor, children }: { htmlFor?: string; children: React.ReactN
   );
 }
 
-export function ClienteModal({ open, onClose, cliente, nomeInicial, onSaved, initialStep = 1, onSuccess, onError }: ClienteModalProps) {
+export function ClienteModal({
+  open,
+  onClose,
+  cliente,
+  nomeInicial,
+  onSaved,
+  initialStep = 1,
+  onSuccess,
+  onError,
+}: ClienteModalProps) {
   const editing = !!cliente;
   const qc = useQueryClient();
   const [form, setForm] = useState<ClienteForm>(() => clienteFormOf(cliente));
@@ -88,7 +97,11 @@ export function ClienteModal({ open, onClose, cliente, nomeInicial, onSaved, ini
     setMenu(false);
     if (cliente) {
       setCarregando(true);
-      qc.fetchQuery({ queryKey: catalogKeys.cliente(cliente.codCliente), queryFn: () => getClienteById(cliente.codCliente), staleTime: 0 })
+      qc.fetchQuery({
+        queryKey: catalogKeys.cliente(cliente.codCliente),
+        queryFn: () => getClienteById(cliente.codCliente),
+        staleTime: 0,
+      })
         .then((c) => vivo && setForm(clienteFormOf(c)))
         .catch(() => vivo && reportError('Erro ao carregar dados do cliente'))
         .finally(() => vivo && setCarregando(false));
@@ -191,8 +204,17 @@ export function ClienteModal({ open, onClose, cliente, nomeInicial, onSaved, ini
   const tabelas = form.lstTabelacoes;
 
   const passo = (n: 1 | 2, titulo: string, sub: string) => (
-    <button type="button" onClick={() => setStep(n)} className="flex items-center gap-2 text-left" aria-current={step === n ? 'step' : undefined}>
-      <span className={`flex h-7 w-7 items-center justify-center rounded-full text-xs font-semibold ${step === n ? 'bg-primary text-primary-foreground' : 'bg-muted text-muted-foreground'}`}>{n}</span>
+    <button
+      type="button"
+      onClick={() => setStep(n)}
+      className="flex items-center gap-2 text-left"
+      aria-current={step === n ? 'step' : undefined}
+    >
+      <span
+        className={`flex h-7 w-7 items-center justify-center rounded-full text-xs font-semibold ${step === n ? 'bg-primary text-primary-foreground' : 'bg-muted text-muted-foreground'}`}
+      >
+        {n}
+      </span>
       <span>
         <span className={`block text-sm font-medium ${step === n ? '' : 'text-muted-foreground'}`}>{titulo}</span>
         <span className="block text-xs text-muted-foreground">{sub}</span>
@@ -217,7 +239,12 @@ export function ClienteModal({ open, onClose, cliente, nomeInicial, onSaved, ini
         carregando ? null : (
           <>
             {step === 2 && (
-              <button type="button" className={`${buttonClass.ghost} mr-auto`} disabled={salvando} onClick={() => setStep(1)}>
+              <button
+                type="button"
+                className={`${buttonClass.ghost} mr-auto`}
+                disabled={salvando}
+                onClick={() => setStep(1)}
+              >
                 Anterior
               </button>
             )}
@@ -259,7 +286,10 @@ export function ClienteModal({ open, onClose, cliente, nomeInicial, onSaved, ini
             {passo(2, 'Endereços', 'Endereços do cliente')}
           </div>
           {erro && (
-            <div role="alert" className="rounded-lg border border-red-500/30 bg-red-500/10 px-3 py-2 text-sm text-red-800 dark:text-red-200">
+            <div
+              role="alert"
+              className="rounded-lg border border-red-500/30 bg-red-500/10 px-3 py-2 text-sm text-red-800 dark:text-red-200"
+            >
               {erro}
             </div>
           )}
@@ -267,22 +297,53 @@ export function ClienteModal({ open, onClose, cliente, nomeInicial, onSaved, ini
             <div className="grid grid-cols-1 gap-4 sm:grid-cols-2">
               <div>
                 <Label htmlFor="cli-tipo">Tipo de Cliente *</Label>
-                <SelectBox id="cli-tipo" label="Tipo de Cliente *" value={form.flgTipoCliente} placeholder="Selecione o tipo" options={TIPOS_CLIENTE} onChange={(v) => set1('flgTipoCliente', v)} />
+                <SelectBox
+                  id="cli-tipo"
+                  label="Tipo de Cliente *"
+                  value={form.flgTipoCliente}
+                  placeholder="Selecione o tipo"
+                  options={TIPOS_CLIENTE}
+                  onChange={(v) => set1('flgTipoCliente', v)}
+                />
               </div>
               <div>
                 <Label htmlFor="cli-nome">Nome/Razão Social *</Label>
-                <input id="cli-nome" className={inputClass} placeholder={isF ? 'Nome completo' : 'Razão social'} value={form.nome} onChange={(e) => set1('nome', e.target.value)} />
+                <input
+                  id="cli-nome"
+                  className={inputClass}
+                  placeholder={isF ? 'Nome completo' : 'Razão social'}
+                  value={form.nome}
+                  onChange={(e) => set1('nome', e.target.value)}
+                />
               </div>
               <div>
                 {isF ? (
                   <>
                     <Label htmlFor="cli-cpf">CPF</Label>
-                    <input id="cli-cpf" inputMode="numeric" className={inputClass} placeholder="000.000.000-00" maxLength={MASK_LIMITS.cpf} aria-invalid={!!docErro || undefined} value={form.cpf} onChange={(e) => set1('cpf', maskCPF(e.target.value))} />
+                    <input
+                      id="cli-cpf"
+                      inputMode="numeric"
+                      className={inputClass}
+                      placeholder="000.000.000-00"
+                      maxLength={MASK_LIMITS.cpf}
+                      aria-invalid={!!docErro || undefined}
+                      value={form.cpf}
+                      onChange={(e) => set1('cpf', maskCPF(e.target.value))}
+                    />
                   </>
                 ) : (
                   <>
                     <Label htmlFor="cli-cnpj">CNPJ</Label>
-                    <input id="cli-cnpj" inputMode="numeric" className={inputClass} placeholder="00.000.000/0000-00" maxLength={MASK_LIMITS.cnpj} aria-invalid={!!docErro || undefined} value={form.cnpj} onChange={(e) => set1('cnpj', maskCNPJ(e.target.value))} />
+                    <input
+                      id="cli-cnpj"
+                      inputMode="numeric"
+                      className={inputClass}
+                      placeholder="00.000.000/0000-00"
+                      maxLength={MASK_LIMITS.cnpj}
+                      aria-invalid={!!docErro || undefined}
+                      value={form.cnpj}
+                      onChange={(e) => set1('cnpj', maskCNPJ(e.target.value))}
+                    />
                   </>
                 )}
                 {docErro && (
@@ -294,20 +355,49 @@ export function ClienteModal({ open, onClose, cliente, nomeInicial, onSaved, ini
               {isF && (
                 <div>
                   <Label htmlFor="cli-nasc">Data de Nascimento</Label>
-                  <input id="cli-nasc" type="date" className={inputClass} value={form.dtaNascimento} onChange={(e) => set1('dtaNascimento', e.target.value)} />
+                  <input
+                    id="cli-nasc"
+                    type="date"
+                    className={inputClass}
+                    value={form.dtaNascimento}
+                    onChange={(e) => set1('dtaNascimento', e.target.value)}
+                  />
                 </div>
               )}
               <div>
                 <Label htmlFor="cli-tel">Telefone</Label>
-                <input id="cli-tel" inputMode="tel" className={inputClass} placeholder="(00) 00000-0000" maxLength={MASK_LIMITS.phone} value={form.telefone} onChange={(e) => set1('telefone', maskPhone(e.target.value))} />
+                <input
+                  id="cli-tel"
+                  inputMode="tel"
+                  className={inputClass}
+                  placeholder="(00) 00000-0000"
+                  maxLength={MASK_LIMITS.phone}
+                  value={form.telefone}
+                  onChange={(e) => set1('telefone', maskPhone(e.target.value))}
+                />
               </div>
               <div>
                 <Label htmlFor="cli-cel">Celular *</Label>
-                <input id="cli-cel" inputMode="tel" className={inputClass} placeholder="(00) 00000-0000" maxLength={MASK_LIMITS.phone} value={form.celular} onChange={(e) => set1('celular', maskPhone(e.target.value))} />
+                <input
+                  id="cli-cel"
+                  inputMode="tel"
+                  className={inputClass}
+                  placeholder="(00) 00000-0000"
+                  maxLength={MASK_LIMITS.phone}
+                  value={form.celular}
+                  onChange={(e) => set1('celular', maskPhone(e.target.value))}
+                />
               </div>
               <div className="sm:col-span-2">
                 <Label htmlFor="cli-email">Email</Label>
-                <input id="cli-email" type="email" className={inputClass} placeholder="cliente@exemplo.com.br" value={form.email} onChange={(e) => set1('email', e.target.value)} />
+                <input
+                  id="cli-email"
+                  type="email"
+                  className={inputClass}
+                  placeholder="cliente@exemplo.com.br"
+                  value={form.email}
+                  onChange={(e) => set1('email', e.target.value)}
+                />
               </div>
               <div className="sm:col-span-2">
                 <div className="mb-2 flex items-end justify-between gap-2">
@@ -316,7 +406,13 @@ export function ClienteModal({ open, onClose, cliente, nomeInicial, onSaved, ini
                     <p className="text-xs text-muted-foreground">Selecione as tabelas e defina qual será a padrão</p>
                   </div>
                   <div className="relative" ref={menuRef}>
-                    <button type="button" className={buttonClass.secondary} disabled={opcoesLendo || disponiveis.length === 0} aria-expanded={menu} onClick={() => setMenu((m) => !m)}>
+                    <button
+                      type="button"
+                      className={buttonClass.secondary}
+                      disabled={opcoesLendo || disponiveis.length === 0}
+                      aria-expanded={menu}
+                      onClick={() => setMenu((m) => !m)}
+                    >
                       {opcoesLendo ? (
                         'Carregando...'
                       ) : (
@@ -327,8 +423,14 @@ export function ClienteModal({ open, onClose, cliente, nomeInicial, onSaved, ini
                       )}
                     </button>
                     {menu && (
-                      <div role="menu" aria-label="Tabelas disponíveis" className="absolute right-0 z-10 mt-1 max-h-60 w-64 overflow-y-auto rounded-lg border bg-popover py-1 shadow-xl">
-                        <p className="px-3 py-1.5 text-xs font-semibold uppercase tracking-wider text-muted-foreground">Tabelas disponíveis</p>
+                      <div
+                        role="menu"
+                        aria-label="Tabelas disponíveis"
+                        className="absolute right-0 z-10 mt-1 max-h-60 w-64 overflow-y-auto rounded-lg border bg-popover py-1 shadow-xl"
+                      >
+                        <p className="px-3 py-1.5 text-xs font-semibold uppercase tracking-wider text-muted-foreground">
+                          Tabelas disponíveis
+                        </p>
                         {disponiveis.map((o) => (
                           <button
                             key={o.code}
@@ -350,7 +452,9 @@ export function ClienteModal({ open, onClose, cliente, nomeInicial, onSaved, ini
                 {tabelas.length === 0 ? (
                   <div className="rounded-lg border border-dashed p-4 text-center text-sm">
                     <p className="font-medium">Nenhuma tabela de preços selecionada</p>
-                    <p className="text-muted-foreground">Clique em &quot;Adicionar&quot; para vincular uma tabela a este cliente</p>
+                    <p className="text-muted-foreground">
+                      Clique em &quot;Adicionar&quot; para vincular uma tabela a este cliente
+                    </p>
                   </div>
                 ) : (
                   <ul className="space-y-2">
@@ -358,7 +462,10 @@ export function ClienteModal({ open, onClose, cliente, nomeInicial, onSaved, ini
                       const padrao = t.flgPadrao === 'Y';
                       const travado = padrao && tabelas.length > 1;
                       return (
-                        <li key={t.codTabelacao} className={`flex items-center gap-3 rounded-lg border p-2.5 ${padrao ? 'border-primary/50 bg-primary/5' : ''}`}>
+                        <li
+                          key={t.codTabelacao}
+                          className={`flex items-center gap-3 rounded-lg border p-2.5 ${padrao ? 'border-primary/50 bg-primary/5' : ''}`}
+                        >
                           <button
                             type="button"
                             title={padrao ? 'Tabela padrão' : 'Definir como padrão'}
@@ -371,21 +478,36 @@ export function ClienteModal({ open, onClose, cliente, nomeInicial, onSaved, ini
                           <div className="min-w-0 flex-1">
                             <p className="truncate text-sm font-medium">
                               {t.desTabelacao || `Tabela #${t.codTabelacao}`}
-                              {padrao && <span className="ml-2 rounded-full bg-primary/15 px-2 py-0.5 text-xs text-primary">Padrão</span>}
+                              {padrao && (
+                                <span className="ml-2 rounded-full bg-primary/15 px-2 py-0.5 text-xs text-primary">
+                                  Padrão
+                                </span>
+                              )}
                             </p>
                             {padrao && <p className="text-xs text-muted-foreground">Tabela padrão do cliente</p>}
                           </div>
                           {!padrao && (
-                            <button type="button" className="text-xs font-medium text-primary hover:underline" onClick={() => set1('lstTabelacoes', marcarUnico(tabelas, i, 'flgPadrao'))}>
+                            <button
+                              type="button"
+                              className="text-xs font-medium text-primary hover:underline"
+                              onClick={() => set1('lstTabelacoes', marcarUnico(tabelas, i, 'flgPadrao'))}
+                            >
                               Definir padrão
                             </button>
                           )}
                           <span title={travado ? 'Defina outra tabela como padrão antes de remover' : 'Remover tabela'}>
                             <button
                               type="button"
-                              aria-label={travado ? 'Defina outra tabela como padrão antes de remover' : 'Remover tabela'}
+                              aria-label={
+                                travado ? 'Defina outra tabela como padrão antes de remover' : 'Remover tabela'
+                              }
                               disabled={travado}
-                              onClick={() => set1('lstTabelacoes', tabelas.filter((_, j) => j !== i))}
+                              onClick={() =>
+                                set1(
+                                  'lstTabelacoes',
+                                  tabelas.filter((_, j) => j !== i),
+                                )
+                              }
                               className="rounded-md p-1 text-red-600 hover:bg-red-500/10 disabled:pointer-events-none disabled:opacity-40 dark:text-red-400"
                             >
                               <Trash2 className="h-4 w-4" />
@@ -396,7 +518,11 @@ export function ClienteModal({ open, onClose, cliente, nomeInicial, onSaved, ini
                     })}
                   </ul>
                 )}
-                {tabelas.length === 1 && <p className="mt-2 text-xs text-muted-foreground">Você pode adicionar mais tabelas de preços para este cliente.</p>}
+                {tabelas.length === 1 && (
+                  <p className="mt-2 text-xs text-muted-foreground">
+                    Você pode adicionar mais tabelas de preços para este cliente.
+                  </p>
+                )}
               </div>
               <div>
                 <Label htmlFor="cli-creditos">Créditos{editing ? ' (Não editável)' : ''}</Label>
@@ -413,7 +539,14 @@ export function ClienteModal({ open, onClose, cliente, nomeInicial, onSaved, ini
               </div>
             </div>
           ) : (
-            <Enderecos form={form} setForm={setForm} cep={cep} setCep={setCep} mudarCep={mudarCep} setEndereco={setEndereco} />
+            <Enderecos
+              form={form}
+              setForm={setForm}
+              cep={cep}
+              setCep={setCep}
+              mudarCep={mudarCep}
+              setEndereco={setEndereco}
+            />
           )}
         </div>
       )}
@@ -449,18 +582,30 @@ function Enderecos({
         const locked = !!st.locked;
         const id = (f: string) => `end-${i}-${f}`;
         const lockedInput = `${inputClass} ${locked ? 'bg-muted/60' : ''}`;
-        const lockMark = locked ? <Lock className="ml-1 inline h-3 w-3 text-muted-foreground" aria-label="Preenchido pelo CEP" /> : null;
+        const lockMark = locked ? (
+          <Lock className="ml-1 inline h-3 w-3 text-muted-foreground" aria-label="Preenchido pelo CEP" />
+        ) : null;
         return (
           <fieldset key={e.key} data-testid={`endereco-${i + 1}`} className="space-y-3 rounded-lg border p-4">
             <div className="flex items-center justify-between gap-2">
               <legend className="flex items-center gap-2 text-sm font-semibold">
                 <MapPin className="h-4 w-4 text-muted-foreground" aria-hidden />
                 Endereço {i + 1}
-                {e.flgEnderecoPadrao === 'Y' && <span className="rounded-full bg-primary/15 px-2 py-0.5 text-xs font-medium text-primary">Padrão</span>}
+                {e.flgEnderecoPadrao === 'Y' && (
+                  <span className="rounded-full bg-primary/15 px-2 py-0.5 text-xs font-medium text-primary">
+                    Padrão
+                  </span>
+                )}
               </legend>
               <div className="flex items-center gap-2">
                 {e.flgEnderecoPadrao !== 'Y' && (
-                  <button type="button" className="text-xs font-medium text-primary hover:underline" onClick={() => setForm((f) => ({ ...f, lstEnderecos: marcarUnico(f.lstEnderecos, i, 'flgEnderecoPadrao') }))}>
+                  <button
+                    type="button"
+                    className="text-xs font-medium text-primary hover:underline"
+                    onClick={() =>
+                      setForm((f) => ({ ...f, lstEnderecos: marcarUnico(f.lstEnderecos, i, 'flgEnderecoPadrao') }))
+                    }
+                  >
                     Definir como Padrão
                   </button>
                 )}
@@ -486,9 +631,21 @@ function Enderecos({
               <div className="sm:col-span-4">
                 <Label htmlFor={id('cep')}>CEP</Label>
                 <div className="relative">
-                  <input id={id('cep')} inputMode="numeric" maxLength={MASK_LIMITS.cep} className={`${inputClass} pr-9`} placeholder="00000-000 — opcional, preenchimento automático" value={e.cep} onChange={(ev) => mudarCep(e.key, ev.target.value)} />
+                  <input
+                    id={id('cep')}
+                    inputMode="numeric"
+                    maxLength={MASK_LIMITS.cep}
+                    className={`${inputClass} pr-9`}
+                    placeholder="00000-000 — opcional, preenchimento automático"
+                    value={e.cep}
+                    onChange={(ev) => mudarCep(e.key, ev.target.value)}
+                  />
                   <span className="absolute right-3 top-1/2 -translate-y-1/2">
-                    {st.loading ? <LoaderCircle className="h-4 w-4 animate-spin text-muted-foreground" aria-label="Buscando CEP" /> : locked ? <Check className="h-4 w-4 text-green-600" aria-label="CEP encontrado" /> : null}
+                    {st.loading ? (
+                      <LoaderCircle className="h-4 w-4 animate-spin text-muted-foreground" aria-label="Buscando CEP" />
+                    ) : locked ? (
+                      <Check className="h-4 w-4 text-green-600" aria-label="CEP encontrado" />
+                    ) : null}
                   </span>
                 </div>
                 {st.error ? (
@@ -496,12 +653,18 @@ function Enderecos({
                     {st.error}
                   </p>
                 ) : !e.cep && !st.loading && !locked ? (
-                  <p className="mt-1 text-xs text-muted-foreground">Digite o CEP para preencher o endereço automaticamente, ou preencha os campos manualmente.</p>
+                  <p className="mt-1 text-xs text-muted-foreground">
+                    Digite o CEP para preencher o endereço automaticamente, ou preencha os campos manualmente.
+                  </p>
                 ) : null}
                 {locked && (
                   <p className="mt-1 text-xs text-muted-foreground">
                     Preenchido pelo CEP ·{' '}
-                    <button type="button" className="font-medium text-primary hover:underline" onClick={() => setCep((s) => ({ ...s, [e.key]: {} }))}>
+                    <button
+                      type="button"
+                      className="font-medium text-primary hover:underline"
+                      onClick={() => setCep((s) => ({ ...s, [e.key]: {} }))}
+                    >
                       Editar manualmente
                     </button>
                   </p>
@@ -509,33 +672,79 @@ function Enderecos({
               </div>
               <div className="sm:col-span-2">
                 <Label htmlFor={id('numero')}>Número</Label>
-                <input id={id('numero')} maxLength={15} className={inputClass} placeholder="123, S/N..." value={e.numero} onChange={(ev) => setEndereco(e.key, { numero: ev.target.value })} />
+                <input
+                  id={id('numero')}
+                  maxLength={15}
+                  className={inputClass}
+                  placeholder="123, S/N..."
+                  value={e.numero}
+                  onChange={(ev) => setEndereco(e.key, { numero: ev.target.value })}
+                />
               </div>
               <div className="sm:col-span-6">
                 <Label htmlFor={id('logradouro')}>Logradouro *{lockMark}</Label>
-                <input id={id('logradouro')} readOnly={locked} className={lockedInput} placeholder="Rua, Avenida, etc." value={e.logradouro} onChange={(ev) => setEndereco(e.key, { logradouro: ev.target.value })} />
+                <input
+                  id={id('logradouro')}
+                  readOnly={locked}
+                  className={lockedInput}
+                  placeholder="Rua, Avenida, etc."
+                  value={e.logradouro}
+                  onChange={(ev) => setEndereco(e.key, { logradouro: ev.target.value })}
+                />
               </div>
               <div className="sm:col-span-2">
                 <Label htmlFor={id('bairro')}>Bairro *{lockMark}</Label>
-                <input id={id('bairro')} readOnly={locked} className={lockedInput} value={e.bairro} onChange={(ev) => setEndereco(e.key, { bairro: ev.target.value })} />
+                <input
+                  id={id('bairro')}
+                  readOnly={locked}
+                  className={lockedInput}
+                  value={e.bairro}
+                  onChange={(ev) => setEndereco(e.key, { bairro: ev.target.value })}
+                />
               </div>
               <div className="sm:col-span-3">
                 <Label htmlFor={id('cidade')}>Cidade *{lockMark}</Label>
-                <input id={id('cidade')} readOnly={locked} className={lockedInput} value={e.cidade} onChange={(ev) => setEndereco(e.key, { cidade: ev.target.value })} />
+                <input
+                  id={id('cidade')}
+                  readOnly={locked}
+                  className={lockedInput}
+                  value={e.cidade}
+                  onChange={(ev) => setEndereco(e.key, { cidade: ev.target.value })}
+                />
               </div>
               <div className="sm:col-span-1">
                 <Label htmlFor={id('uf')}>UF *{lockMark}</Label>
-                <SelectBox id={id('uf')} label="UF *" value={e.uf} placeholder="Selecione a UF" disabled={locked} options={UFS.map((u) => ({ value: u, label: u }))} onChange={(v) => setEndereco(e.key, { uf: v })} />
+                <SelectBox
+                  id={id('uf')}
+                  label="UF *"
+                  value={e.uf}
+                  placeholder="Selecione a UF"
+                  disabled={locked}
+                  options={UFS.map((u) => ({ value: u, label: u }))}
+                  onChange={(v) => setEndereco(e.key, { uf: v })}
+                />
               </div>
               <div className="sm:col-span-6">
                 <Label htmlFor={id('complemento')}>Complemento</Label>
-                <input id={id('complemento')} className={inputClass} placeholder="Apartamento, bloco, etc." value={e.complemento} onChange={(ev) => setEndereco(e.key, { complemento: ev.target.value })} />
+                <input
+                  id={id('complemento')}
+                  className={inputClass}
+                  placeholder="Apartamento, bloco, etc."
+                  value={e.complemento}
+                  onChange={(ev) => setEndereco(e.key, { complemento: ev.target.value })}
+                />
               </div>
             </div>
           </fieldset>
         );
       })}
-      <button type="button" className={buttonClass.secondary} onClick={() => setForm((f) => ({ ...f, lstEnderecos: [...f.lstEnderecos, novoEndereco(f.lstEnderecos.length === 0)] }))}>
+      <button
+        type="button"
+        className={buttonClass.secondary}
+        onClick={() =>
+          setForm((f) => ({ ...f, lstEnderecos: [...f.lstEnderecos, novoEndereco(f.lstEnderecos.length === 0)] }))
+        }
+      >
         <Plus className="h-4 w-4" aria-hidden />
         Adicionar Endereço
       </button>

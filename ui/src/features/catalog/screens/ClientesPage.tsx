@@ -14,7 +14,16 @@ import type { Cliente } from '../model/cliente';
 import { useCatalogInvalidation, useClientesList } from '../queries/hooks';
 import { AdicionarSaldoModal } from './AdicionarSaldoModal';
 import { ClienteModal } from './ClienteModal';
-import { ActionButton, NoPermission, SearchBox, ToolbarActions, errorText, str, useDialogOnScreen, serverPaging } from './listKit';
+import {
+  ActionButton,
+  NoPermission,
+  SearchBox,
+  ToolbarActions,
+  errorText,
+  str,
+  useDialogOnScreen,
+  serverPaging,
+} from './listKit';
 
 type Row = Cliente & { id: string };
 
@@ -36,7 +45,13 @@ export default function ClientesPage(_props: PageProps) {
   const search = str(list.filters.search);
   const flgTipoCliente = str(list.filters.type) || undefined;
   const isActive = str(list.filters.status) || undefined;
-  const query = useClientesList({ pageNum: list.pageNum, itemsPerPage: list.itemsPerPage, search, orderBy: list.orderBy, filters: { flgTipoCliente, isActive } });
+  const query = useClientesList({
+    pageNum: list.pageNum,
+    itemsPerPage: list.itemsPerPage,
+    search,
+    orderBy: list.orderBy,
+    filters: { flgTipoCliente, isActive },
+  });
   const rows = useMemo(() => withRowIds(query.data?.items ?? [], 'codCliente') as Row[], [query.data]);
 
   const excluir = async (c: Cliente) => {
@@ -53,7 +68,9 @@ export default function ClientesPage(_props: PageProps) {
   const [localSort, setLocalSort] = useState<{ id: keyof Cliente; dir: 1 | -1 } | null>(null);
   const shown = useMemo(() => {
     if (!localSort) return rows;
-    return [...rows].sort((a, b) => localSort.dir * String(a[localSort.id] ?? '').localeCompare(String(b[localSort.id] ?? ''), 'pt-BR'));
+    return [...rows].sort(
+      (a, b) => localSort.dir * String(a[localSort.id] ?? '').localeCompare(String(b[localSort.id] ?? ''), 'pt-BR'),
+    );
   }, [rows, localSort]);
 
   useListShortcuts({
@@ -73,8 +90,20 @@ export default function ClientesPage(_props: PageProps) {
     { id: 'nome', header: 'Nome', accessorKey: 'nome', sortable: true },
     { id: 'email', header: 'E-mail', accessorKey: 'email', sortable: true },
     { id: 'celular', header: 'Celular', accessorKey: 'celular', sortable: true },
-    { id: 'flgTipoCliente', header: 'Tipo', accessorKey: 'flgTipoCliente', sortable: true, cell: (v) => <TipoClienteBadge flgTipoCliente={v as string} /> },
-    { id: 'isActive', header: 'Status', accessorKey: 'isActive', sortable: true, cell: (v) => <ActiveBadge isActive={v as string} /> },
+    {
+      id: 'flgTipoCliente',
+      header: 'Tipo',
+      accessorKey: 'flgTipoCliente',
+      sortable: true,
+      cell: (v) => <TipoClienteBadge flgTipoCliente={v as string} />,
+    },
+    {
+      id: 'isActive',
+      header: 'Status',
+      accessorKey: 'isActive',
+      sortable: true,
+      cell: (v) => <ActiveBadge isActive={v as string} />,
+    },
     {
       id: 'acoes',
       header: 'Ações',
@@ -87,20 +116,20 @@ export default function ClientesPage(_props: PageProps) {
             </ActionButton>
           )}
           {perms.canDelete && (
-              <DeleteConfirm
-                item={r}
-                size="sm"
-                title="Excluir Cliente"
-                description="Você está prestes a excluir permanentemente este cliente:"
-                tooltip="Excluir cliente"
-                getItemName={(c) => c.nome}
-                onDelete={(c) => deleteCliente(c.codCliente)}
-                onSuccess={() => {
-                  toast.success('Cliente excluído com sucesso');
-                  void invalidate.clientes();
-                }}
-                onError={(e) => toast.error(e.message || 'Erro ao deletar cliente')}
-              />
+            <DeleteConfirm
+              item={r}
+              size="sm"
+              title="Excluir Cliente"
+              description="Você está prestes a excluir permanentemente este cliente:"
+              tooltip="Excluir cliente"
+              getItemName={(c) => c.nome}
+              onDelete={(c) => deleteCliente(c.codCliente)}
+              onSuccess={() => {
+                toast.success('Cliente excluído com sucesso');
+                void invalidate.clientes();
+              }}
+              onError={(e) => toast.error(e.message || 'Erro ao deletar cliente')}
+            />
           )}
           <ActionButton title="Adicionar Saldo" onClick={() => setSaldo(r)}>
             <Wallet className="h-4 w-4" />
@@ -128,10 +157,23 @@ export default function ClientesPage(_props: PageProps) {
         }}
         toolbarFilters={
           <>
-            <SearchBox value={search} placeholder="Buscar cliente por nome, e-mail ou celular..." onChange={(v) => list.setFilters({ ...list.filters, search: v })} />
-            <TableFilterPills label="Tipo de Cliente" value={flgTipoCliente} options={TIPOS} onChange={(v) => list.setFilters({ ...list.filters, type: v })} />
+            <SearchBox
+              value={search}
+              placeholder="Buscar cliente por nome, e-mail ou celular..."
+              onChange={(v) => list.setFilters({ ...list.filters, search: v })}
+            />
+            <TableFilterPills
+              label="Tipo de Cliente"
+              value={flgTipoCliente}
+              options={TIPOS}
+              onChange={(v) => list.setFilters({ ...list.filters, type: v })}
+            />
             <StatusFilter value={isActive} onChange={(v) => list.setFilters({ ...list.filters, status: v })} />
-            <ToolbarActions onRefresh={() => void query.refetch()} refreshing={query.isFetching} onAdd={perms.canAdd ? () => setDialog({ cliente: null }) : undefined} />
+            <ToolbarActions
+              onRefresh={() => void query.refetch()}
+              refreshing={query.isFetching}
+              onAdd={perms.canAdd ? () => setDialog({ cliente: null }) : undefined}
+            />
           </>
         }
       />

@@ -1,7 +1,15 @@
 import { useState } from 'react';
 import { Dialog, buttonClass } from '../../../components/Dialog';
 
-export function FotoProdutoModal({ url, titulo, onClose }: { url: string | null; titulo: string; onClose: () => void }) {
+export function FotoProdutoModal({
+  url,
+  titulo,
+  onClose,
+}: {
+  url: string | null;
+  titulo: string;
+  onClose: () => void;
+}) {
   const [broken, setBroken] = useState<string | null>(null);
   return (
     <Dialog

@@ -4,7 +4,15 @@ import { uploadImage } from '../api/storageService';
 import { checkImageFile } from '../model/produto';
 
 /** Chooses a picture and stores it on the service at once; its address goes to `onChange`. */
-export function ImagePicker({ value, onChange, onUploadingChange }: { value: string; onChange: (url: string) => void; onUploadingChange?: (b: boolean) => void }) {
+export function ImagePicker({
+  value,
+  onChange,
+  onUploadingChange,
+}: {
+  value: string;
+  onChange: (url: string) => void;
+  onUploadingChange?: (b: boolean) => void;
+}) {
   const input = useRef<HTMLInputElement>(null);
   const [uploading, setUploading] = useState(false);
   const [error, setError] = useState('');
@@ -50,7 +58,12 @@ export function ImagePicker({ value, onChange, onUploadingChange }: { value: str
               Erro ao carregar imagem
             </div>
           ) : (
-            <img src={value} alt="Imagem do produto" className="max-h-full max-w-full object-contain" onError={() => setBroken(true)} />
+            <img
+              src={value}
+              alt="Imagem do produto"
+              className="max-h-full max-w-full object-contain"
+              onError={() => setBroken(true)}
+            />
           )}
           <div className="absolute inset-0 flex items-center justify-center bg-black/50 opacity-0 transition group-hover:opacity-100 group-focus-within:opacity-100">
             <button

@@ -2,7 +2,15 @@ import { useEffect, useState } from 'react';
 import { LoaderCircle } from 'lucide-react';
 import { Dialog, buttonClass, inputClass } from '../../../components/Dialog';
 import { createProduto, updateProduto } from '../api/produtoService';
-import { produtoCreateBody, produtoFormOf, produtoUpdateBody, validateProduto, type Produto, type ProdutoErrors, type ProdutoForm } from '../model/produto';
+import {
+  produtoCreateBody,
+  produtoFormOf,
+  produtoUpdateBody,
+  validateProduto,
+  type Produto,
+  type ProdutoErrors,
+  type ProdutoForm,
+} from '../model/produto';
 import { ImagePicker } from './ImagePicker';
 import { FieldError, PrecoInput, StatusSwitch } from './formKit';
 
@@ -105,12 +113,22 @@ export function ProdutoModal({ open, produto, onClose, onSuccess, onError }: Pro
           <label htmlFor="precoPadrao" className="mb-1 block text-sm font-medium">
             Preço Padrão (R$)
           </label>
-          <PrecoInput id="precoPadrao" placeholder="0.00" value={form.precoPadrao} invalid={!!errors.precoPadrao} onChange={(v) => set('precoPadrao', v)} />
+          <PrecoInput
+            id="precoPadrao"
+            placeholder="0.00"
+            value={form.precoPadrao}
+            invalid={!!errors.precoPadrao}
+            onChange={(v) => set('precoPadrao', v)}
+          />
           <FieldError message={errors.precoPadrao} />
         </div>
         <div>
           <p className="mb-1 text-sm font-medium">Imagem do Produto</p>
-          <ImagePicker value={form.urlImagem} onChange={(url) => set('urlImagem', url)} onUploadingChange={setUploading} />
+          <ImagePicker
+            value={form.urlImagem}
+            onChange={(url) => set('urlImagem', url)}
+            onUploadingChange={setUploading}
+          />
         </div>
         {editing && (
           <div>

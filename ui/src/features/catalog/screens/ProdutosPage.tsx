@@ -27,7 +27,13 @@ export default function ProdutosPage(_props: PageProps) {
 
   const search = str(list.filters.search);
   const isActive = str(list.filters.isActive) || undefined;
-  const query = useProdutosList({ pageNum: list.pageNum, itemsPerPage: list.itemsPerPage, search, orderBy: list.orderBy, filters: { isActive } });
+  const query = useProdutosList({
+    pageNum: list.pageNum,
+    itemsPerPage: list.itemsPerPage,
+    search,
+    orderBy: list.orderBy,
+    filters: { isActive },
+  });
   const rows = useMemo(() => withRowIds(query.data?.items ?? [], 'codProduto') as Row[], [query.data]);
 
   const hasPhoto = rows.some((r) => !!r.urlImagem);
@@ -36,8 +42,20 @@ export default function ProdutosPage(_props: PageProps) {
   const columns: ListColumn<Row>[] = [
     { id: 'codProduto', header: 'Código', accessorKey: 'codProduto', sortable: true, width: 90 },
     { id: 'desProduto', header: 'Descrição', accessorKey: 'desProduto', sortable: true },
-    { id: 'precoPadrao', header: 'Preço Padrão', accessorKey: 'precoPadrao', sortable: true, cell: (v) => formatPrecoBR(v as number) },
-    { id: 'isActive', header: 'Status', accessorKey: 'isActive', sortable: true, cell: (v) => <ActiveBadge isActive={v as string} /> },
+    {
+      id: 'precoPadrao',
+      header: 'Preço Padrão',
+      accessorKey: 'precoPadrao',
+      sortable: true,
+      cell: (v) => formatPrecoBR(v as number),
+    },
+    {
+      id: 'isActive',
+      header: 'Status',
+      accessorKey: 'isActive',
+      sortable: true,
+      cell: (v) => <ActiveBadge isActive={v as string} />,
+    },
   ];
   if (showActions) {
     columns.push({
@@ -94,9 +112,17 @@ export default function ProdutosPage(_props: PageProps) {
         loadingMessage="Carregando produtos..."
         toolbarFilters={
           <>
-            <SearchBox value={search} placeholder="Buscar produto por código ou descrição..." onChange={(v) => list.setFilters({ ...list.filters, search: v })} />
+            <SearchBox
+              value={search}
+              placeholder="Buscar produto por código ou descrição..."
+              onChange={(v) => list.setFilters({ ...list.filters, search: v })}
+            />
             <StatusFilter value={isActive} onChange={(v) => list.setFilters({ ...list.filters, isActive: v })} />
-            <ToolbarActions onRefresh={() => void query.refetch()} refreshing={query.isFetching} onAdd={perms.canAdd ? () => setDialog({ produto: null }) : undefined} />
+            <ToolbarActions
+              onRefresh={() => void query.refetch()}
+              refreshing={query.isFetching}
+              onAdd={perms.canAdd ? () => setDialog({ produto: null }) : undefined}
+            />
           </>
         }
       />

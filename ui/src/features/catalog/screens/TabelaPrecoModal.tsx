@@ -2,7 +2,15 @@ import { useEffect, useState } from 'react';
 import { LoaderCircle } from 'lucide-react';
 import { Dialog, buttonClass, inputClass } from '../../../components/Dialog';
 import { createTabelaPreco, updateTabelaPreco } from '../api/tabelaPrecoService';
-import { TIPOS_TABELA, tabelaBody, tabelaFormOf, validateTabela, type TabelaErrors, type TabelaForm, type TabelaPreco } from '../model/tabelaPreco';
+import {
+  TIPOS_TABELA,
+  tabelaBody,
+  tabelaFormOf,
+  validateTabela,
+  type TabelaErrors,
+  type TabelaForm,
+  type TabelaPreco,
+} from '../model/tabelaPreco';
 import { PrecoInput, StatusSwitch } from './formKit';
 import { SelectBox } from './listKit';
 
@@ -88,26 +96,52 @@ export function TabelaPrecoModal({ open, tabela, onClose, onSuccess, onError }: 
           <label htmlFor="desTabelacao" className="mb-1 block text-sm font-medium">
             Descrição *
           </label>
-          <input id="desTabelacao" className={inputClass} placeholder="Ex: Tabela Premium" value={form.desTabelacao} aria-invalid={!!errors.desTabelacao || undefined} onChange={(e) => set('desTabelacao', e.target.value)} />
+          <input
+            id="desTabelacao"
+            className={inputClass}
+            placeholder="Ex: Tabela Premium"
+            value={form.desTabelacao}
+            aria-invalid={!!errors.desTabelacao || undefined}
+            onChange={(e) => set('desTabelacao', e.target.value)}
+          />
           <Erro message={errors.desTabelacao} />
         </div>
         <div>
           <p className="mb-1 text-sm font-medium">Tipo *</p>
-          <SelectBox label="Tipo *" value={form.flgTipo} placeholder="Selecione o tipo" options={TIPOS_TABELA} onChange={(v) => set('flgTipo', v)} />
+          <SelectBox
+            label="Tipo *"
+            value={form.flgTipo}
+            placeholder="Selecione o tipo"
+            options={TIPOS_TABELA}
+            onChange={(v) => set('flgTipo', v)}
+          />
           <Erro message={errors.flgTipo} />
         </div>
         <div>
           <label htmlFor="precoTotalKg" className="mb-1 block text-sm font-medium">
             Preço Total por Kg
           </label>
-          <PrecoInput id="precoTotalKg" placeholder="0,00" value={form.precoTotalKg} invalid={!!errors.precoTotalKg} onChange={(v) => set('precoTotalKg', v)} />
+          <PrecoInput
+            id="precoTotalKg"
+            placeholder="0,00"
+            value={form.precoTotalKg}
+            invalid={!!errors.precoTotalKg}
+            onChange={(v) => set('precoTotalKg', v)}
+          />
           <Erro message={errors.precoTotalKg} />
         </div>
         <div>
           <label htmlFor="observacao" className="mb-1 block text-sm font-medium">
             Observação
           </label>
-          <textarea id="observacao" rows={3} className={inputClass} placeholder="Adicione observações adicionais..." value={form.observacao} onChange={(e) => set('observacao', e.target.value)} />
+          <textarea
+            id="observacao"
+            rows={3}
+            className={inputClass}
+            placeholder="Adicione observações adicionais..."
+            value={form.observacao}
+            onChange={(e) => set('observacao', e.target.value)}
+          />
         </div>
         {editing && (
           <div>

@@ -42,7 +42,9 @@ export function TabelaProdutosModal({ tabela, onClose, onToast, onClearToasts, o
   const [pendencias, setPendencias] = useState<Map<number, Pendencia>>(new Map());
   const [busca, setBusca] = useState('');
   const [painel, setPainel] = useState(false);
-  const [catalogo, setCatalogo] = useState<{ codProduto: number; desProduto: string; precoPadrao?: number | null; isActive?: string }[] | null>(null);
+  const [catalogo, setCatalogo] = useState<
+    { codProduto: number; desProduto: string; precoPadrao?: number | null; isActive?: string }[] | null
+  >(null);
   const [catalogoLendo, setCatalogoLendo] = useState(false);
   const [disponiveis, setDisponiveis] = useState<LinhaTabela[]>([]);
   const [ajuste, setAjuste] = useState(false);
@@ -86,9 +88,12 @@ export function TabelaProdutosModal({ tabela, onClose, onToast, onClearToasts, o
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [open, cod, tentativa]);
 
-  useEffect(() => () => {
-    if (fechando.current) clearTimeout(fechando.current);
-  }, []);
+  useEffect(
+    () => () => {
+      if (fechando.current) clearTimeout(fechando.current);
+    },
+    [],
+  );
 
   const lido = leitura.estado === 'lido';
   const resumo = useMemo(() => resumoPrecos(linhas), [linhas]);
@@ -121,7 +126,9 @@ export function TabelaProdutosModal({ tabela, onClose, onToast, onClearToasts, o
       const na = new Set(ls.map((l) => l.codProduto));
       return [...ls, ...novos.filter((n) => !na.has(n.codProduto))];
     });
-    setPendencias((p) => novos.reduce((acc, n) => marcar(acc, n.codProduto, { tipo: 'adicionado' }), p as Map<number, Pendencia>));
+    setPendencias((p) =>
+      novos.reduce((acc, n) => marcar(acc, n.codProduto, { tipo: 'adicionado' }), p as Map<number, Pendencia>),
+    );
     setDisponiveis((d) => d.filter((x) => !novos.some((n) => n.codProduto === x.codProduto)));
     setPainel(false);
   };
@@ -143,7 +150,12 @@ export function TabelaProdutosModal({ tabela, onClose, onToast, onClearToasts, o
   const aplicarAjuste = (p: number) => {
     const novas = ajustarPrecos(linhas, p);
     setLinhas(novas);
-    setPendencias((pend) => novas.reduce((acc, l) => marcar(acc, l.codProduto, { tipo: 'preco', preco: l.preco }), pend as Map<number, Pendencia>));
+    setPendencias((pend) =>
+      novas.reduce(
+        (acc, l) => marcar(acc, l.codProduto, { tipo: 'preco', preco: l.preco }),
+        pend as Map<number, Pendencia>,
+      ),
+    );
   };
 
   const salvar = async () => {
@@ -165,7 +177,9 @@ export function TabelaProdutosModal({ tabela, onClose, onToast, onClearToasts, o
     }
   };
 
-  const vazio = busca ? ['Nenhum produto encontrado', 'Tente ajustar sua busca'] : ['Nenhum produto cadastrado', 'Clique em "Adicionar Produto" para começar'];
+  const vazio = busca
+    ? ['Nenhum produto encontrado', 'Tente ajustar sua busca']
+    : ['Nenhum produto cadastrado', 'Clique em "Adicionar Produto" para começar'];
 
   return (
     <Dialog
@@ -178,12 +192,21 @@ export function TabelaProdutosModal({ tabela, onClose, onToast, onClearToasts, o
       testId="tabela-produtos"
       footer={
         <>
-          {pendencias.size > 0 && <span className="mr-auto text-sm text-amber-700 dark:text-amber-400">{pendencias.size} alteração(ões) pendente(s)</span>}
+          {pendencias.size > 0 && (
+            <span className="mr-auto text-sm text-amber-700 dark:text-amber-400">
+              {pendencias.size} alteração(ões) pendente(s)
+            </span>
+          )}
           <button type="button" className={buttonClass.secondary} disabled={salvando} onClick={onClose}>
             Cancelar
           </button>
           {lido && (
-            <button type="button" className={buttonClass.primary} disabled={pendencias.size === 0 || salvando} onClick={salvar}>
+            <button
+              type="button"
+              className={buttonClass.primary}
+              disabled={pendencias.size === 0 || salvando}
+              onClick={salvar}
+            >
               {salvando ? (
                 <>
                   <LoaderCircle className="h-4 w-4 animate-spin" aria-hidden />
@@ -230,7 +253,10 @@ export function TabelaProdutosModal({ tabela, onClose, onToast, onClearToasts, o
           </div>
           <div className="flex flex-wrap items-center gap-2">
             <div className="relative min-w-60 flex-1">
-              <Search className="pointer-events-none absolute left-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground" aria-hidden />
+              <Search
+                className="pointer-events-none absolute left-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground"
+                aria-hidden
+              />
               <input
                 type="search"
                 aria-label="Buscar produtos da tabelação"
@@ -245,7 +271,12 @@ export function TabelaProdutosModal({ tabela, onClose, onToast, onClearToasts, o
               {painel ? 'Fechar' : 'Adicionar Produto'}
             </button>
             {linhas.length > 0 && (
-              <button type="button" className={buttonClass.secondary} title="Aplicar desconto ou aumento de preço a todos os produtos" onClick={() => setAjuste(true)}>
+              <button
+                type="button"
+                className={buttonClass.secondary}
+                title="Aplicar desconto ou aumento de preço a todos os produtos"
+                onClick={() => setAjuste(true)}
+              >
                 <Percent className="h-4 w-4" aria-hidden />
                 Ajustar Preços (%)
               </button>
@@ -282,11 +313,19 @@ export function TabelaProdutosModal({ tabela, onClose, onToast, onClearToasts, o
                     const alterado = pendencias.has(l.codProduto);
                     const emEdicao = editando?.cod === l.codProduto;
                     return (
-                      <tr key={l.codProduto} data-testid={`linha-${l.codProduto}`} className={`border-b last:border-0 ${alterado ? 'bg-amber-500/10' : ''}`}>
+                      <tr
+                        key={l.codProduto}
+                        data-testid={`linha-${l.codProduto}`}
+                        className={`border-b last:border-0 ${alterado ? 'bg-amber-500/10' : ''}`}
+                      >
                         <td className="px-4 py-2">
                           <div className="flex items-center gap-2 font-medium">
                             {l.desProduto}
-                            {alterado && <span className="rounded-full bg-amber-500/20 px-2 py-0.5 text-xs text-amber-800 dark:text-amber-300">Alterado</span>}
+                            {alterado && (
+                              <span className="rounded-full bg-amber-500/20 px-2 py-0.5 text-xs text-amber-800 dark:text-amber-300">
+                                Alterado
+                              </span>
+                            )}
                           </div>
                           <div className="text-xs text-muted-foreground">ID: {l.codProduto}</div>
                         </td>
@@ -294,7 +333,9 @@ export function TabelaProdutosModal({ tabela, onClose, onToast, onClearToasts, o
                           {emEdicao ? (
                             <div className="flex items-center gap-1">
                               <div className="relative w-36">
-                                <span className="pointer-events-none absolute left-2.5 top-1/2 -translate-y-1/2 text-xs text-muted-foreground">R$</span>
+                                <span className="pointer-events-none absolute left-2.5 top-1/2 -translate-y-1/2 text-xs text-muted-foreground">
+                                  R$
+                                </span>
                                 <input
                                   autoFocus
                                   type="number"
@@ -309,10 +350,22 @@ export function TabelaProdutosModal({ tabela, onClose, onToast, onClearToasts, o
                                   className={`${inputClass} py-1 pl-8`}
                                 />
                               </div>
-                              <button type="button" title="Salvar alteração" aria-label="Salvar alteração" onClick={salvarPreco} className="rounded-md p-1.5 text-green-700 hover:bg-muted dark:text-green-400">
+                              <button
+                                type="button"
+                                title="Salvar alteração"
+                                aria-label="Salvar alteração"
+                                onClick={salvarPreco}
+                                className="rounded-md p-1.5 text-green-700 hover:bg-muted dark:text-green-400"
+                              >
                                 <Check className="h-4 w-4" />
                               </button>
-                              <button type="button" title="Cancelar edição" aria-label="Cancelar edição" onClick={() => setEditando(null)} className="rounded-md p-1.5 text-muted-foreground hover:bg-muted">
+                              <button
+                                type="button"
+                                title="Cancelar edição"
+                                aria-label="Cancelar edição"
+                                onClick={() => setEditando(null)}
+                                className="rounded-md p-1.5 text-muted-foreground hover:bg-muted"
+                              >
                                 <X className="h-4 w-4" />
                               </button>
                             </div>
@@ -322,10 +375,24 @@ export function TabelaProdutosModal({ tabela, onClose, onToast, onClearToasts, o
                         </td>
                         <td className="px-4 py-2 text-right">
                           <div className="inline-flex gap-1">
-                            <button type="button" title="Editar preço" aria-label="Editar preço" disabled={emEdicao} onClick={() => setEditando({ cod: l.codProduto, texto: String(l.preco) })} className="rounded-md p-1.5 text-muted-foreground hover:bg-muted hover:text-foreground disabled:opacity-40">
+                            <button
+                              type="button"
+                              title="Editar preço"
+                              aria-label="Editar preço"
+                              disabled={emEdicao}
+                              onClick={() => setEditando({ cod: l.codProduto, texto: String(l.preco) })}
+                              className="rounded-md p-1.5 text-muted-foreground hover:bg-muted hover:text-foreground disabled:opacity-40"
+                            >
                               <Pencil className="h-4 w-4" />
                             </button>
-                            <button type="button" title="Remover produto da tabelação" aria-label="Remover produto da tabelação" disabled={emEdicao} onClick={() => remover(l.codProduto)} className="rounded-md p-1.5 text-red-600 hover:bg-red-500/10 disabled:opacity-40 dark:text-red-400">
+                            <button
+                              type="button"
+                              title="Remover produto da tabelação"
+                              aria-label="Remover produto da tabelação"
+                              disabled={emEdicao}
+                              onClick={() => remover(l.codProduto)}
+                              className="rounded-md p-1.5 text-red-600 hover:bg-red-500/10 disabled:opacity-40 dark:text-red-400"
+                            >
                               <Trash2 className="h-4 w-4" />
                             </button>
                           </div>

@@ -28,7 +28,13 @@ export default function TabelasPrecoPage(_props: PageProps) {
   const search = str(list.filters.search);
   const isActive = str(list.filters.isActive) || undefined;
   const flgTipo = str(list.filters.flgTipo) || undefined;
-  const query = useTabelasList({ pageNum: list.pageNum, itemsPerPage: list.itemsPerPage, search, orderBy: list.orderBy, filters: { isActive, flgTipo } });
+  const query = useTabelasList({
+    pageNum: list.pageNum,
+    itemsPerPage: list.itemsPerPage,
+    search,
+    orderBy: list.orderBy,
+    filters: { isActive, flgTipo },
+  });
   const rows = useMemo(() => withRowIds(query.data?.items ?? [], 'codTabelacao') as Row[], [query.data]);
   // Read through a ref: the products dialog clears 2 s after its own success toast was added.
   const shown = useRef(toast.toasts);
@@ -38,10 +44,33 @@ export default function TabelasPrecoPage(_props: PageProps) {
   const columns: ListColumn<Row>[] = [
     { id: 'codTabelacao', header: 'Código', accessorKey: 'codTabelacao', sortable: true, width: 90 },
     { id: 'desTabelacao', header: 'Descrição', accessorKey: 'desTabelacao', sortable: true },
-    { id: 'precoTotalKg', header: 'Preço Total/Kg', accessorKey: 'precoTotalKg', sortable: true, cell: (v) => (typeof v === 'number' ? v : '') },
-    { id: 'flgTipo', header: 'Tipo', accessorKey: 'flgTipo', sortable: true, cell: (v) => <TipoTabelaBadge flgTipo={v as string} /> },
-    { id: 'observacao', header: 'Observação', accessorKey: 'observacao', cell: (v) => <span className="line-clamp-2 text-muted-foreground">{v as string}</span> },
-    { id: 'isActive', header: 'Status', accessorKey: 'isActive', sortable: true, cell: (v) => <ActiveBadge isActive={v as string} /> },
+    {
+      id: 'precoTotalKg',
+      header: 'Preço Total/Kg',
+      accessorKey: 'precoTotalKg',
+      sortable: true,
+      cell: (v) => (typeof v === 'number' ? v : ''),
+    },
+    {
+      id: 'flgTipo',
+      header: 'Tipo',
+      accessorKey: 'flgTipo',
+      sortable: true,
+      cell: (v) => <TipoTabelaBadge flgTipo={v as string} />,
+    },
+    {
+      id: 'observacao',
+      header: 'Observação',
+      accessorKey: 'observacao',
+      cell: (v) => <span className="line-clamp-2 text-muted-foreground">{v as string}</span>,
+    },
+    {
+      id: 'isActive',
+      header: 'Status',
+      accessorKey: 'isActive',
+      sortable: true,
+      cell: (v) => <ActiveBadge isActive={v as string} />,
+    },
   ];
   if (perms.canEdit || perms.canDelete) {
     columns.push({
@@ -96,10 +125,23 @@ export default function TabelasPrecoPage(_props: PageProps) {
         loadingMessage="Carregando tabelações..."
         toolbarFilters={
           <>
-            <SearchBox value={search} placeholder="Buscar tabelação por código ou descrição..." onChange={(v) => list.setFilters({ ...list.filters, search: v })} />
-            <TableFilterPills label="Tipo" value={flgTipo} options={TIPOS_TABELA} onChange={(v) => list.setFilters({ ...list.filters, flgTipo: v })} />
+            <SearchBox
+              value={search}
+              placeholder="Buscar tabelação por código ou descrição..."
+              onChange={(v) => list.setFilters({ ...list.filters, search: v })}
+            />
+            <TableFilterPills
+              label="Tipo"
+              value={flgTipo}
+              options={TIPOS_TABELA}
+              onChange={(v) => list.setFilters({ ...list.filters, flgTipo: v })}
+            />
             <StatusFilter value={isActive} onChange={(v) => list.setFilters({ ...list.filters, isActive: v })} />
-            <ToolbarActions onRefresh={() => void query.refetch()} refreshing={query.isFetching} onAdd={perms.canAdd ? () => setDialog({ tabela: null }) : undefined} />
+            <ToolbarActions
+              onRefresh={() => void query.refetch()}
+              refreshing={query.isFetching}
+              onAdd={perms.canAdd ? () => setDialog({ tabela: null }) : undefined}
+            />
           </>
         }
       />

@@ -24,7 +24,9 @@ export function StatusSwitch({ value, onChange }: { value: string; onChange: (v:
         onClick={() => onChange(on ? 'N' : 'Y')}
         className={`relative h-6 w-11 rounded-full transition ${on ? 'bg-primary' : 'bg-muted-foreground/40'}`}
       >
-        <span className={`absolute top-0.5 h-5 w-5 rounded-full bg-white shadow transition ${on ? 'left-[22px]' : 'left-0.5'}`} />
+        <span
+          className={`absolute top-0.5 h-5 w-5 rounded-full bg-white shadow transition ${on ? 'left-[22px]' : 'left-0.5'}`}
+        />
       </button>
       {on ? 'Ativo' : 'Inativo'}
     </label>
@@ -32,10 +34,24 @@ export function StatusSwitch({ value, onChange }: { value: string; onChange: (v:
 }
 
 /** "R$"-prefixed number field whose empty text means "absent" and that shows 0 as empty. */
-export function PrecoInput({ id, value, onChange, placeholder, invalid }: { id: string; value?: number; onChange: (v: number | undefined) => void; placeholder: string; invalid?: boolean }) {
+export function PrecoInput({
+  id,
+  value,
+  onChange,
+  placeholder,
+  invalid,
+}: {
+  id: string;
+  value?: number;
+  onChange: (v: number | undefined) => void;
+  placeholder: string;
+  invalid?: boolean;
+}) {
   return (
     <div className="relative">
-      <span className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-sm text-muted-foreground">R$</span>
+      <span className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-sm text-muted-foreground">
+        R$
+      </span>
       <input
         id={id}
         type="number"

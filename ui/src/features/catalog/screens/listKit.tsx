@@ -12,12 +12,23 @@ export function NoPermission() {
   return <div className="p-6 text-sm text-muted-foreground">{NO_VIEW}</div>;
 }
 
-export function SearchBox({ value, onChange, placeholder }: { value: string; onChange: (v: string) => void; placeholder: string }) {
+export function SearchBox({
+  value,
+  onChange,
+  placeholder,
+}: {
+  value: string;
+  onChange: (v: string) => void;
+  placeholder: string;
+}) {
   return (
     <div className="min-w-72 flex-1 space-y-1">
       <p className="text-[11px] font-semibold uppercase tracking-wider text-muted-foreground">Buscar</p>
       <div className="relative">
-        <Search className="pointer-events-none absolute left-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground" aria-hidden />
+        <Search
+          className="pointer-events-none absolute left-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground"
+          aria-hidden
+        />
         <input
           type="search"
           value={value}
@@ -31,7 +42,17 @@ export function SearchBox({ value, onChange, placeholder }: { value: string; onC
   );
 }
 
-export function ActionButton({ title, onClick, children, disabled }: { title: string; onClick: () => void; children: ReactNode; disabled?: boolean }) {
+export function ActionButton({
+  title,
+  onClick,
+  children,
+  disabled,
+}: {
+  title: string;
+  onClick: () => void;
+  children: ReactNode;
+  disabled?: boolean;
+}) {
   return (
     <button
       type="button"
@@ -60,7 +81,12 @@ export function serverPaging(list: ListState, query: { data?: PagedResult<unknow
     showAddButton: false,
     onSortChange: list.handleSort,
     pagination: page
-      ? { pageNum: page.pageNum, itemsPerPage: list.itemsPerPage, totalRecords: page.totalRecords, totalPages: page.totalPages }
+      ? {
+          pageNum: page.pageNum,
+          itemsPerPage: list.itemsPerPage,
+          totalRecords: page.totalRecords,
+          totalPages: page.totalPages,
+        }
       : { ...EMPTY_PAGINATION, itemsPerPage: list.itemsPerPage },
     onPageChange: list.setPageNum,
     onItemsPerPageChange: list.setItemsPerPage,
@@ -134,7 +160,15 @@ export function useDialogOnScreen(): boolean {
 }
 
 /** Refresh and add, at the end of the screen's filter row. */
-export function ToolbarActions({ onRefresh, refreshing, onAdd }: { onRefresh: () => void; refreshing: boolean; onAdd?: () => void }) {
+export function ToolbarActions({
+  onRefresh,
+  refreshing,
+  onAdd,
+}: {
+  onRefresh: () => void;
+  refreshing: boolean;
+  onAdd?: () => void;
+}) {
   return (
     <div className="ml-auto flex items-center gap-2 self-end">
       <button
@@ -148,7 +182,11 @@ export function ToolbarActions({ onRefresh, refreshing, onAdd }: { onRefresh: ()
         <RefreshCw className={`h-4 w-4 ${refreshing ? 'animate-spin' : ''}`} />
       </button>
       {onAdd && (
-        <button type="button" onClick={onAdd} className="inline-flex h-9 items-center gap-1.5 rounded-lg bg-primary px-3 text-sm font-medium text-primary-foreground hover:opacity-90">
+        <button
+          type="button"
+          onClick={onAdd}
+          className="inline-flex h-9 items-center gap-1.5 rounded-lg bg-primary px-3 text-sm font-medium text-primary-foreground hover:opacity-90"
+        >
           <Plus className="h-4 w-4" />
           Adicionar
         </button>

@@ -30,7 +30,9 @@ export async function getResumoPagamentoPedido(rol: number): Promise<ResumoPagam
 /** The order's customer with its addresses and prepaid balance. */
 export async function getClientePedido(codCliente: number): Promise<PedidoCliente> {
   try {
-    return unwrapSingle<PedidoCliente>(await get(ApiUrlBuilder.getClientesUrl(API_ENDPOINTS.CLIENTES.BY_ID(codCliente))));
+    return unwrapSingle<PedidoCliente>(
+      await get(ApiUrlBuilder.getClientesUrl(API_ENDPOINTS.CLIENTES.BY_ID(codCliente))),
+    );
   } catch (err) {
     console.error('Erro ao buscar cliente:', err);
     throw new Error('Falha ao buscar cliente');

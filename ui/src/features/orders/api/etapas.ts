@@ -2,12 +2,7 @@
 import { ApiUrlBuilder } from '../../../core/api';
 import { get, patch } from '../../../core/httpClient';
 import type { ApiEnvelope } from '../../../core/list';
-import type {
-  AtualizarEtapaPedidoRequest,
-  AtualizarEtapaRequest,
-  EtapaHistorico,
-  EtapasConfig,
-} from '../model/pedido';
+import type { AtualizarEtapaPedidoRequest, AtualizarEtapaRequest, EtapaHistorico, EtapasConfig } from '../model/pedido';
 
 export {
   ETAPA_COLORS,
@@ -25,7 +20,12 @@ const url = (suffix: string) => ApiUrlBuilder.getUrl(BASE + suffix);
  * Sends the call and checks the envelope: an answer that does not report success fails with its
  * message or `erro`; a thrown non-Error becomes `falha`; Errors pass unchanged.
  */
-async function chamar<T>(contexto: string, erro: string, falha: string, work: () => Promise<ApiEnvelope<T> | null>): Promise<ApiEnvelope<T>> {
+async function chamar<T>(
+  contexto: string,
+  erro: string,
+  falha: string,
+  work: () => Promise<ApiEnvelope<T> | null>,
+): Promise<ApiEnvelope<T>> {
   let resposta: ApiEnvelope<T> | null;
   try {
     resposta = await work();

@@ -89,7 +89,10 @@ function lerLocalStorage(chave: string): string | null {
 
 export function lerCookieDraft(): string | null {
   try {
-    const par = document.cookie.split(';').map((c) => c.trim()).find((c) => c.startsWith(`${COOKIE_DRAFT}=`));
+    const par = document.cookie
+      .split(';')
+      .map((c) => c.trim())
+      .find((c) => c.startsWith(`${COOKIE_DRAFT}=`));
     return par ? decodeURIComponent(par.slice(COOKIE_DRAFT.length + 1)) : null;
   } catch {
     return null;

@@ -23,7 +23,11 @@ describe('stored draft identity and local payload', () => {
     localStorage.setItem(CHAVE_DRAFT_ID, '99');
     expect(lerChaveGuardada()).toBe(41);
     removerChave();
-    expect([localStorage.getItem(CHAVE_DRAFT_ID), lerCookieDraft() || null, lerChaveGuardada()]).toEqual([null, null, null]);
+    expect([localStorage.getItem(CHAVE_DRAFT_ID), lerCookieDraft() || null, lerChaveGuardada()]).toEqual([
+      null,
+      null,
+      null,
+    ]);
     localStorage.setItem(CHAVE_DRAFT_ID, '7');
     expect(lerChaveGuardada()).toBe(7);
   });

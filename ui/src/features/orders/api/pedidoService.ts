@@ -69,7 +69,9 @@ export async function getAllPedidos(
 }
 
 export async function getPedidoById(rol: number): Promise<Pedido> {
-  return fixo('Erro ao buscar pedido:', 'Falha ao buscar pedido', async () => unwrapSingle<Pedido>(await get(url(P.BY_ID(rol)))));
+  return fixo('Erro ao buscar pedido:', 'Falha ao buscar pedido', async () =>
+    unwrapSingle<Pedido>(await get(url(P.BY_ID(rol)))),
+  );
 }
 
 export async function getPedidoTimelineResumida(rol: number): Promise<PedidoTimelineResumo[]> {
@@ -122,8 +124,11 @@ export async function deletePedido(rol: number): Promise<string> {
 export async function updatePedidoStatus(rol: number, body: AtualizarStatusPedidoRequest): Promise<string> {
   const payload: AtualizarStatusPedidoRequest = { novoStatus: body.novoStatus };
   if (body.observacao) payload.observacao = body.observacao;
-  return comEnvelope('Erro ao atualizar status do pedido:', 'Erro ao atualizar status do pedido', 'Status atualizado com sucesso', () =>
-    patch(url(P.UPDATE_STATUS(rol)), payload),
+  return comEnvelope(
+    'Erro ao atualizar status do pedido:',
+    'Erro ao atualizar status do pedido',
+    'Status atualizado com sucesso',
+    () => patch(url(P.UPDATE_STATUS(rol)), payload),
   );
 }
 
@@ -181,15 +186,19 @@ export async function searchPedidos(texto: string): Promise<Pedido[]> {
 }
 
 export async function getPedidosByCliente(codCliente: number): Promise<Pedido[]> {
-  return fixo('Erro ao buscar pedidos por cliente:', 'Falha ao buscar pedidos por cliente', async () =>
-    (await getAllPedidos(1, 20, undefined, undefined, { codCliente })).items,
+  return fixo(
+    'Erro ao buscar pedidos por cliente:',
+    'Falha ao buscar pedidos por cliente',
+    async () => (await getAllPedidos(1, 20, undefined, undefined, { codCliente })).items,
   );
 }
 
 /** First page only (20 orders), in the order the service answers: most urgent deadlines first. */
 export async function getPedidosBySituacao(codigo: string): Promise<Pedido[]> {
-  return fixo('Erro ao buscar pedidos por situação:', 'Falha ao buscar pedidos por situação', async () =>
-    (await getAllPedidos(1, 20, undefined, undefined, { flgSituacaoPedido: codigo })).items,
+  return fixo(
+    'Erro ao buscar pedidos por situação:',
+    'Falha ao buscar pedidos por situação',
+    async () => (await getAllPedidos(1, 20, undefined, undefined, { flgSituacaoPedido: codigo })).items,
   );
 }
 

@@ -179,9 +179,7 @@ export function getValorAlteracaoLabel(tipo: string | null | undefined, valor: s
       return getFormaEntregaLabel(valor);
     case 'VALOR_TOTAL': {
       const n = Number(valor);
-      return Number.isFinite(n)
-        ? n.toLocaleString('pt-BR', { style: 'currency', currency: 'BRL' })
-        : valor;
+      return Number.isFinite(n) ? n.toLocaleString('pt-BR', { style: 'currency', currency: 'BRL' }) : valor;
     }
     default:
       return valor;

@@ -30,7 +30,13 @@ function edicao(over: Partial<EdicaoPedido> = {}, pedido = emE, entregas = retir
 describe('initial edit values', () => {
   it('an order in E opens with "Saída" chosen and counted as pending; S and C offer nothing', () => {
     const e = edicaoInicial(emE, retirada);
-    expect(e).toMatchObject({ novoStatus: 'S', novaForma: 'R', codEndereco: null, novaSituacaoPagamento: 'P', valorPago: '' });
+    expect(e).toMatchObject({
+      novoStatus: 'S',
+      novaForma: 'R',
+      codEndereco: null,
+      novaSituacaoPagamento: 'P',
+      valorPago: '',
+    });
     expect(alteracoesPendentes(e, emE, retirada)).toEqual({ status: true, entrega: false, pagamento: false });
     for (const status of ['S', 'C']) {
       const p = { flgSituacaoPedido: status, flgSituacaoPagamento: 'P' };
@@ -46,7 +52,11 @@ describe('initial edit values', () => {
       { flgTipoEntrega: 'E', codEndereco: 7, observacao: 'portão azul' },
       { flgTipoEntrega: 'R', codEndereco: null },
     ];
-    expect(edicaoInicial(emE, entregas)).toMatchObject({ novaForma: 'E', codEndereco: 7, observacaoEntrega: 'portão azul' });
+    expect(edicaoInicial(emE, entregas)).toMatchObject({
+      novaForma: 'E',
+      codEndereco: 7,
+      observacaoEntrega: 'portão azul',
+    });
     expect(edicaoInicial(emE, [])).toMatchObject({ novaForma: '', codEndereco: null });
   });
 
@@ -57,7 +67,11 @@ describe('initial edit values', () => {
     ['P', '', 35, ''],
     ['C', '', 0, ''],
   ])('situation %s with paid amount "%s" and pending %d suggests "%s"', (s, valor, pendente, esperado) => {
-    const e = sugerirValorPago(edicao({ novaSituacaoPagamento: s, valorPago: valor }), { valorTotal: 50, valorPago: 15, valorPendente: pendente });
+    const e = sugerirValorPago(edicao({ novaSituacaoPagamento: s, valorPago: valor }), {
+      valorTotal: 50,
+      valorPago: 15,
+      valorPendente: pendente,
+    });
     expect(e.valorPago).toBe(esperado);
   });
 });
@@ -74,7 +88,13 @@ describe('pending changes', () => {
     ['payment C', { novoStatus: '', novaSituacaoPagamento: 'C' }, emE, retirada, [false, false, true]],
     ['payment unchanged', { novoStatus: '', novaSituacaoPagamento: 'P' }, emE, retirada, [false, false, false]],
     ['payment back to P without amount', { novaSituacaoPagamento: 'P' }, pagoC, retirada, [false, false, false]],
-    ['payment back to P with amount', { novaSituacaoPagamento: 'P', valorPago: '5' }, pagoC, retirada, [false, false, true]],
+    [
+      'payment back to P with amount',
+      { novaSituacaoPagamento: 'P', valorPago: '5' },
+      pagoC,
+      retirada,
+      [false, false, true],
+    ],
     ['all three', { novoStatus: 'S', novaForma: 'E', novaSituacaoPagamento: 'I' }, emE, retirada, [true, true, true]],
   ];
   it.each(casos)('%s', (_n, over, pedido, entregas, [status, entrega, pagamento]) => {
@@ -127,7 +147,12 @@ describe('validation and update bodies', () => {
     expect(corposAlteracao({ ...e, novaForma: 'R' }, { status: false, entrega: true, pagamento: false })).toEqual({
       entrega: { novaForma: 'R', codEndereco: null },
     });
-    expect(corposAlteracao({ ...e, novaSituacaoPagamento: 'P', valorPago: '' }, { status: false, entrega: false, pagamento: true })).toEqual({
+    expect(
+      corposAlteracao(
+        { ...e, novaSituacaoPagamento: 'P', valorPago: '' },
+        { status: false, entrega: false, pagamento: true },
+      ),
+    ).toEqual({
       pagamento: { novoStatus: 'P', comprovantePagamento: 'PIX 14:30' },
     });
   });
@@ -207,8 +232,16 @@ describe('timeline and history texts', () => {
   });
 
   it('labels an address with the default star', () => {
-    expect(rotuloEndereco({ codEndereco: 1, logradouro: 'Rua A', numero: '10', bairro: 'Centro', cidade: 'Recife', uf: 'PE', flgEnderecoPadrao: 'Y' })).toBe(
-      '★ Rua A, 10 - Centro - Recife/PE',
-    );
+    expect(
+      rotuloEndereco({
+        codEndereco: 1,
+        logradouro: 'Rua A',
+        numero: '10',
+        bairro: 'Centro',
+        cidade: 'Recife',
+        uf: 'PE',
+        flgEnderecoPadrao: 'Y',
+      }),
+    ).toBe('★ Rua A, 10 - Centro - Recife/PE');
   });
 });

@@ -96,7 +96,9 @@ export function alteracoesPendentes(
   const s = edicao.novaSituacaoPagamento;
   return {
     status:
-      !!edicao.novoStatus && edicao.novoStatus !== statusAtual && transicoesPermitidas(statusAtual).includes(edicao.novoStatus),
+      !!edicao.novoStatus &&
+      edicao.novoStatus !== statusAtual &&
+      transicoesPermitidas(statusAtual).includes(edicao.novoStatus),
     entrega: !!edicao.novaForma && edicao.novaForma !== formaAtual,
     pagamento: !!s && s !== (pedido.flgSituacaoPagamento ?? '') && (s !== 'P' || edicao.valorPago.trim() !== ''),
   };
@@ -257,7 +259,8 @@ export const rotuloStatusPedido = (p: Pick<Pedido, 'flgSituacaoPedido' | 'desFlg
   getSituacaoPedidoLabel(p.flgSituacaoPedido, p.desFlgSituacaoPedido);
 export const rotuloPagamento = (p: Pick<Pedido, 'flgSituacaoPagamento' | 'desFlgSituacaoPagamento'>) =>
   getSituacaoPagamentoLabel(p.flgSituacaoPagamento, p.desFlgSituacaoPagamento);
-export const rotuloEntrega = (e: PedidoEntrega | undefined) => getFormaEntregaLabel(e?.flgTipoEntrega, e?.desFlgTipoEntrega);
+export const rotuloEntrega = (e: PedidoEntrega | undefined) =>
+  getFormaEntregaLabel(e?.flgTipoEntrega, e?.desFlgTipoEntrega);
 
 /** Pending amount handed to the charge dialog for a partly paid order; none when nothing is left. */
 export function pendenteParaCobranca(

@@ -1,6 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import { getEtapaLabel, getProximaEtapa, getVerboAcaoEtapa, proximaEtapaDaLinha } from './etapas';
-import { getCorSwatch, getProximaCor, getSituacaoPedidoLabel, getTipoServicoLabel, labelCodigo, SITUACAO_PAGAMENTO_LABELS } from './codigos';
+import {
+  getCorSwatch,
+  getProximaCor,
+  getSituacaoPedidoLabel,
+  getTipoServicoLabel,
+  labelCodigo,
+  SITUACAO_PAGAMENTO_LABELS,
+} from './codigos';
 import { formatItem, formatRolRecibo, nomeClientePedido, numeroItem, valorTotalPedido } from './pedido';
 
 describe('stage flows', () => {

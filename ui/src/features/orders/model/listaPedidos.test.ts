@@ -3,12 +3,13 @@ import { filtrosPedidos, podeCobrarPedido } from './listaPedidos';
 
 describe('orders list rules', () => {
   it('sends only the filters that are set, in their fixed order; search and unknown keys stay out', () => {
-    expect(filtrosPedidos({ search: 'ana', flgFormaEntrega: 'E', flgSituacaoPedido: 'S', outro: 'x' })).toEqual({ flgSituacaoPedido: 'S', flgFormaEntrega: 'E' });
-    expect(Object.keys(filtrosPedidos({ flgFormaEntrega: 'R', flgSituacaoPagamento: 'I', flgSituacaoPedido: 'E' }))).toEqual([
-      'flgSituacaoPedido',
-      'flgSituacaoPagamento',
-      'flgFormaEntrega',
-    ]);
+    expect(filtrosPedidos({ search: 'ana', flgFormaEntrega: 'E', flgSituacaoPedido: 'S', outro: 'x' })).toEqual({
+      flgSituacaoPedido: 'S',
+      flgFormaEntrega: 'E',
+    });
+    expect(
+      Object.keys(filtrosPedidos({ flgFormaEntrega: 'R', flgSituacaoPagamento: 'I', flgSituacaoPedido: 'E' })),
+    ).toEqual(['flgSituacaoPedido', 'flgSituacaoPagamento', 'flgFormaEntrega']);
     expect(filtrosPedidos({ flgSituacaoPedido: undefined, flgSituacaoPagamento: '' })).toEqual({});
   });
 

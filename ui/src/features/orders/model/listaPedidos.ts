@@ -15,10 +15,13 @@ export function filtrosPedidos(filters: ListFilters): PedidoFiltros {
 }
 
 /** Only pending or partly paid orders can be charged. */
-export const podeCobrarSituacao = (situacao: string | null | undefined): boolean => situacao === 'P' || situacao === 'I';
+export const podeCobrarSituacao = (situacao: string | null | undefined): boolean =>
+  situacao === 'P' || situacao === 'I';
 
 /** A cancelled order takes no payment either (the service refuses it). */
-export const podeCobrarPedido = (p: { flgSituacaoPagamento?: string | null; flgSituacaoPedido?: string | null }): boolean =>
-  podeCobrarSituacao(p.flgSituacaoPagamento) && p.flgSituacaoPedido !== 'C';
+export const podeCobrarPedido = (p: {
+  flgSituacaoPagamento?: string | null;
+  flgSituacaoPedido?: string | null;
+}): boolean => podeCobrarSituacao(p.flgSituacaoPagamento) && p.flgSituacaoPedido !== 'C';
 
 export const PEDIDO_JA_PAGO = 'Este pedido já está pago ou cancelado.';

@@ -26,7 +26,8 @@ const linha = (over: Partial<LinhaCarrinho> = {}): LinhaCarrinho => ({
   preco: 10,
   ...over,
 });
-const lote = (over: Partial<LinhaCarrinho> = {}) => linha({ codProduto: 0, desProduto: 'Lote de Roupas (por Peso)', preco: 0, ...over });
+const lote = (over: Partial<LinhaCarrinho> = {}) =>
+  linha({ codProduto: 0, desProduto: 'Lote de Roupas (por Peso)', preco: 0, ...over });
 
 describe('reading a decimal', () => {
   it.each([
@@ -74,7 +75,8 @@ describe('price, weight and price-per-kilo fields', () => {
 });
 
 describe('duplication colour', () => {
-  const carrinhoCom = (cores: string[], cod = 7) => cores.map((cor, i) => linha({ id: `item_${i}`, cor, codProduto: cod }));
+  const carrinhoCom = (cores: string[], cod = 7) =>
+    cores.map((cor, i) => linha({ id: `item_${i}`, cor, codProduto: cod }));
   it.each([
     [['BRANCO'], 'PRETO'],
     [['BRANCO', 'PRETO'], 'AZUL_MARINHO'],
@@ -96,7 +98,10 @@ describe('validation', () => {
     [{ flgFormaEntrega: 'E' }, ['Selecione um endereço']],
     [{ flgFormaEntrega: 'E', codEndereco: 3 }, []],
     [{ carrinho: [linha({ flgTipoServico: '' })] }, ['Selecione o tipo de serviço de todos os itens']],
-    [{ carrinho: [lote({ peso: 2 }), linha({ preco: 0 })] }, ['Preencha peso e preço/kg dos lotes por peso', 'Todos os itens devem ter preço maior que zero']],
+    [
+      { carrinho: [lote({ peso: 2 }), linha({ preco: 0 })] },
+      ['Preencha peso e preço/kg dos lotes por peso', 'Todos os itens devem ter preço maior que zero'],
+    ],
     [{ carrinho: [lote({ peso: 2, precoKg: 0 })] }, ['Preencha peso e preço/kg dos lotes por peso']],
     [{ carrinho: [lote({ peso: 2, precoKg: 5, preco: 10 })] }, []],
     [
@@ -121,7 +126,15 @@ describe('NovoPedido body from a cart', () => {
       linha({ id: 'c', marca: 'Hering', cor: 'OUTRA', descricaoCor: 'Listrada', preco: 12.5 }),
       linha({ id: 'd', codProduto: 8, urlFoto: '/f.jpg', preco: 5.1, descricaoCor: 'esquecida' }),
     ];
-    const body = montarNovoPedido({ codCliente: 4, codEndereco: 9, codTabelacao: 2, flgFormaEntrega: 'R', emissao, prazo: '2026-03-03', carrinho });
+    const body = montarNovoPedido({
+      codCliente: 4,
+      codEndereco: 9,
+      codTabelacao: 2,
+      flgFormaEntrega: 'R',
+      emissao,
+      prazo: '2026-03-03',
+      carrinho,
+    });
     expect(body).toEqual({
       codCliente: 4,
       codTabelacao: 2,
@@ -133,8 +146,30 @@ describe('NovoPedido body from a cart', () => {
       flgSituacaoPagamento: 'P',
       isActive: 'Y',
       produtos: [
-        { rol: 0, item: 1, codProduto: 7, marca: 'Hering', cor: 'OUTRA', descricaoCor: 'Listrada', flgTipoServico: 'LS', preco: 12.5, quantidade: 1, tipoPrecificacao: 'T' },
-        { rol: 0, item: 2, codProduto: 8, urlFoto: '/f.jpg', cor: 'BRANCO', descricaoCor: '', flgTipoServico: 'LS', preco: 5.1, quantidade: 1, tipoPrecificacao: 'T' },
+        {
+          rol: 0,
+          item: 1,
+          codProduto: 7,
+          marca: 'Hering',
+          cor: 'OUTRA',
+          descricaoCor: 'Listrada',
+          flgTipoServico: 'LS',
+          preco: 12.5,
+          quantidade: 1,
+          tipoPrecificacao: 'T',
+        },
+        {
+          rol: 0,
+          item: 2,
+          codProduto: 8,
+          urlFoto: '/f.jpg',
+          cor: 'BRANCO',
+          descricaoCor: '',
+          flgTipoServico: 'LS',
+          preco: 5.1,
+          quantidade: 1,
+          tipoPrecificacao: 'T',
+        },
       ],
       pesagens: [
         { peso: 2.5, precoKg: 8.9, preco: 22.25, flgTipoServico: 'LS' },
@@ -144,16 +179,37 @@ describe('NovoPedido body from a cart', () => {
   });
 
   it('no pesagens without lots; address only for delivery; no deadline when empty', () => {
-    const r = montarNovoPedido({ codCliente: 4, codEndereco: 9, codTabelacao: null, flgFormaEntrega: 'E', emissao, prazo: '', carrinho: [linha()] });
+    const r = montarNovoPedido({
+      codCliente: 4,
+      codEndereco: 9,
+      codTabelacao: null,
+      flgFormaEntrega: 'E',
+      emissao,
+      prazo: '',
+      carrinho: [linha()],
+    });
     expect(r).not.toHaveProperty('pesagens');
     expect(r).not.toHaveProperty('dtaPrazo');
     expect(r).not.toHaveProperty('codTabelacao');
     expect(r.codEndereco).toBe(9);
-    expect(montarNovoPedido({ codCliente: 4, codEndereco: 9, codTabelacao: null, flgFormaEntrega: 'R', emissao, prazo: '', carrinho: [linha()] })).not.toHaveProperty('codEndereco');
+    expect(
+      montarNovoPedido({
+        codCliente: 4,
+        codEndereco: 9,
+        codTabelacao: null,
+        flgFormaEntrega: 'R',
+        emissao,
+        prazo: '',
+        carrinho: [linha()],
+      }),
+    ).not.toHaveProperty('codEndereco');
   });
 
   it('the saved order falls back to the cart when the answer has no lines', () => {
-    const p = completarPedidoSalvo({ rol: 15 }, { codCliente: 4, nome: 'Ana' }, [linha({ flgTipoServico: '' }), lote({ preco: 3 })]);
+    const p = completarPedidoSalvo({ rol: 15 }, { codCliente: 4, nome: 'Ana' }, [
+      linha({ flgTipoServico: '' }),
+      lote({ preco: 3 }),
+    ]);
     expect(p).toMatchObject({ rol: 15, codCliente: 4, nomeCliente: 'Ana', valorTotal: 13 });
     expect(p.lstProdutos?.map((l) => [l.item, l.nome, l.flgTipoServico])).toEqual([
       [1, 'Camisa', 'LS'],

@@ -1,6 +1,13 @@
 // Rules of the intake screen: the cart, its fields, validation, the create body and the deadline.
 import { CORES, COR_OUTRA, TIPO_SERVICO_PADRAO, type CorCodigo } from './codigos';
-import { prazoParaIso, type NovoPedido, type NovoPedidoItem, type Pedido, type PedidoItem, type PedidoPesagem } from './pedido';
+import {
+  prazoParaIso,
+  type NovoPedido,
+  type NovoPedidoItem,
+  type Pedido,
+  type PedidoItem,
+  type PedidoPesagem,
+} from './pedido';
 
 export const DESCRICAO_LOTE_PESO = 'Lote de Roupas (por Peso)';
 
@@ -66,7 +73,10 @@ export function aplicarPrecoKg<T extends LinhaCarrinho>(l: T): T {
 }
 
 /** The first colour, in the fixed order, that no line of the same product uses; OUTRA when all are. */
-export function corParaDuplicata(carrinho: readonly Pick<LinhaCarrinho, 'codProduto' | 'cor'>[], codProduto: number): CorCodigo {
+export function corParaDuplicata(
+  carrinho: readonly Pick<LinhaCarrinho, 'codProduto' | 'cor'>[],
+  codProduto: number,
+): CorCodigo {
   const usadas = new Set(carrinho.filter((l) => l.codProduto === codProduto).map((l) => l.cor));
   return CORES.find((c) => !usadas.has(c.codigo))?.codigo ?? COR_OUTRA;
 }
@@ -112,7 +122,8 @@ export function validarPedido(e: EstadoValidacao): string[] {
   if (e.carrinho.some((l) => ehLotePeso(l) && !((l.peso ?? 0) > 0 && (l.precoKg ?? 0) > 0))) {
     m.push('Preencha peso e preço/kg dos lotes por peso');
   }
-  if (e.carrinho.some((l) => !ehLotePeso(l) && !((l.preco ?? 0) > 0))) m.push('Todos os itens devem ter preço maior que zero');
+  if (e.carrinho.some((l) => !ehLotePeso(l) && !((l.preco ?? 0) > 0)))
+    m.push('Todos os itens devem ter preço maior que zero');
   return m;
 }
 

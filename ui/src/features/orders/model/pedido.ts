@@ -264,7 +264,10 @@ export type PedidoDraftCriado = PedidoDraft & { draftId: number | null };
 export const CLIENTE_SEM_NOME = '—';
 
 /** Customer name as the screens show it: stored name, embedded customer, else a fallback. */
-export function nomeClientePedido(pedido: Pick<Pedido, 'nomeCliente' | 'cliente'>, fallback = CLIENTE_SEM_NOME): string {
+export function nomeClientePedido(
+  pedido: Pick<Pedido, 'nomeCliente' | 'cliente'>,
+  fallback = CLIENTE_SEM_NOME,
+): string {
   return pedido.nomeCliente || pedido.cliente?.nome || fallback;
 }
 
@@ -284,7 +287,10 @@ export function formatItem(item: number): string {
 }
 
 /** Product name of a line as the lists show it. */
-export function nomeProdutoLinha(linha: Pick<PedidoItem, 'desProduto' | 'nome' | 'codProduto'>, fallback?: string): string {
+export function nomeProdutoLinha(
+  linha: Pick<PedidoItem, 'desProduto' | 'nome' | 'codProduto'>,
+  fallback?: string,
+): string {
   return linha.desProduto || linha.nome || (fallback ?? `Produto ${linha.codProduto ?? 0}`);
 }
 

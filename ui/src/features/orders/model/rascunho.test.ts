@@ -1,6 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import type { PedidoDraft } from './pedido';
-import { chaveRascunho, escolherRascunho, lerPayloadLocal, linhasDoRascunho, montarRascunho, type EstadoRascunho } from './rascunho';
+import {
+  chaveRascunho,
+  escolherRascunho,
+  lerPayloadLocal,
+  linhasDoRascunho,
+  montarRascunho,
+  type EstadoRascunho,
+} from './rascunho';
 
 const estado = (over: Partial<EstadoRascunho> = {}): EstadoRascunho => ({
   codCliente: 4,
@@ -21,15 +28,44 @@ describe('building the draft', () => {
       estado({
         flgFormaEntrega: 'E',
         carrinho: [
-          { id: 'a', codProduto: 7, desProduto: 'Camisa', cor: 'BRANCO', descricaoCor: '', flgTipoServico: 'LS', preco: 10, precoTexto: '99' },
-          { id: 'b', codProduto: 0, desProduto: 'Lote', cor: 'BRANCO', descricaoCor: '', flgTipoServico: 'LS', preco: 22.25, peso: 2.5, precoKg: 8.9, pesoTexto: '7' },
+          {
+            id: 'a',
+            codProduto: 7,
+            desProduto: 'Camisa',
+            cor: 'BRANCO',
+            descricaoCor: '',
+            flgTipoServico: 'LS',
+            preco: 10,
+            precoTexto: '99',
+          },
+          {
+            id: 'b',
+            codProduto: 0,
+            desProduto: 'Lote',
+            cor: 'BRANCO',
+            descricaoCor: '',
+            flgTipoServico: 'LS',
+            preco: 22.25,
+            peso: 2.5,
+            precoKg: 8.9,
+            pesoTexto: '7',
+          },
         ],
       }),
       agora,
     );
-    expect(d).toMatchObject({ codCliente: 4, codEndereco: 9, codTabelacao: 2, dtaPrazo: '2026-03-10T00:00:00.000Z', salvoEm: agora.toISOString() });
+    expect(d).toMatchObject({
+      codCliente: 4,
+      codEndereco: 9,
+      codTabelacao: 2,
+      dtaPrazo: '2026-03-10T00:00:00.000Z',
+      salvoEm: agora.toISOString(),
+    });
     expect(d?.produtos[0]).not.toHaveProperty('peso');
-    expect(d?.produtos.map((p) => [p.preco, p.peso])).toEqual([[10, undefined], [22.25, 2.5]]);
+    expect(d?.produtos.map((p) => [p.preco, p.peso])).toEqual([
+      [10, undefined],
+      [22.25, 2.5],
+    ]);
     expect(JSON.stringify(d)).not.toContain('Texto');
   });
 
@@ -53,13 +89,23 @@ describe('draft key precedence', () => {
 });
 
 describe('which copy is offered', () => {
-  const copia = (salvoEm: string | undefined, extra: Partial<PedidoDraft> = {}): PedidoDraft => ({ codCliente: 4, produtos: [], salvoEm, ...extra });
+  const copia = (salvoEm: string | undefined, extra: Partial<PedidoDraft> = {}): PedidoDraft => ({
+    codCliente: 4,
+    produtos: [],
+    salvoEm,
+    ...extra,
+  });
   const vazio: PedidoDraft = { produtos: [], salvoEm: '2026-03-09T00:00:00Z' };
   it.each([
     ['local newer', copia('2026-03-08T10:00:00Z'), copia('2026-03-08T10:05:00Z'), 'local'],
     ['server newer', copia('2026-03-08T10:05:00Z'), copia('2026-03-08T10:00:00Z'), 'servidor'],
     ['tie', copia('2026-03-08T10:00:00Z'), copia('2026-03-08T10:00:00Z'), 'servidor'],
-    ['server without moment uses updatedAt', copia(undefined, { updatedAt: '2026-03-08T11:00:00Z' }), copia('2026-03-08T10:00:00Z'), 'servidor'],
+    [
+      'server without moment uses updatedAt',
+      copia(undefined, { updatedAt: '2026-03-08T11:00:00Z' }),
+      copia('2026-03-08T10:00:00Z'),
+      'servidor',
+    ],
     ['local from before moments', copia('2026-03-08T10:00:00Z'), copia(undefined), 'servidor'],
     ['only local', null, copia('2026-03-08T10:00:00Z'), 'local'],
     ['empty server copy', vazio, copia('2026-03-08T10:00:00Z'), 'local'],
@@ -82,13 +128,44 @@ describe('reading drafts back', () => {
     const l = linhasDoRascunho(
       [
         { codProduto: 7, desProduto: 'Camisa', preco: 3.5 },
-        { codProduto: 0, desProduto: 'Lote', preco: 22.25, peso: 2.5, precoKg: 8.9, cor: 'OUTRA', descricaoCor: 'mista', flgTipoServico: 'SE' },
+        {
+          codProduto: 0,
+          desProduto: 'Lote',
+          preco: 22.25,
+          peso: 2.5,
+          precoKg: 8.9,
+          cor: 'OUTRA',
+          descricaoCor: 'mista',
+          flgTipoServico: 'SE',
+        },
       ],
       () => `item_${++n}`,
     );
     expect(l).toEqual([
-      { id: 'item_1', codProduto: 7, desProduto: 'Camisa', marca: undefined, cor: 'BRANCO', descricaoCor: '', flgTipoServico: 'LS', preco: 3.5, urlFoto: undefined },
-      { id: 'item_2', codProduto: 0, desProduto: 'Lote', marca: undefined, cor: 'OUTRA', descricaoCor: 'mista', flgTipoServico: 'SE', preco: 22.25, urlFoto: undefined, peso: 2.5, precoKg: 8.9 },
+      {
+        id: 'item_1',
+        codProduto: 7,
+        desProduto: 'Camisa',
+        marca: undefined,
+        cor: 'BRANCO',
+        descricaoCor: '',
+        flgTipoServico: 'LS',
+        preco: 3.5,
+        urlFoto: undefined,
+      },
+      {
+        id: 'item_2',
+        codProduto: 0,
+        desProduto: 'Lote',
+        marca: undefined,
+        cor: 'OUTRA',
+        descricaoCor: 'mista',
+        flgTipoServico: 'SE',
+        preco: 22.25,
+        urlFoto: undefined,
+        peso: 2.5,
+        precoKg: 8.9,
+      },
     ]);
   });
 });

@@ -1,5 +1,13 @@
 import { describe, expect, it } from 'vitest';
-import { dadosRecibo, documentoTomador, formatarCnpj, formatarCpf, montarDocumentoRecibo, servicoLinhaRecibo, totalRecibo } from './recibo';
+import {
+  dadosRecibo,
+  documentoTomador,
+  formatarCnpj,
+  formatarCpf,
+  montarDocumentoRecibo,
+  servicoLinhaRecibo,
+  totalRecibo,
+} from './recibo';
 import { formatRolRecibo, type Pedido } from './pedido';
 
 const pedido: Pedido = {
@@ -56,10 +64,25 @@ describe('receipt values', () => {
   });
 
   it('gathers the receipt: company fallbacks, mobile before telephone, total from the lines when none', () => {
-    const d = dadosRecibo(pedido, { nome: 'Bolha', cnpj: '11222333000181', endereco: 'Rua B, 1', cidade: 'Recife', uf: 'PE', telefone: '8130', email: 'a@b.com' });
+    const d = dadosRecibo(pedido, {
+      nome: 'Bolha',
+      cnpj: '11222333000181',
+      endereco: 'Rua B, 1',
+      cidade: 'Recife',
+      uf: 'PE',
+      telefone: '8130',
+      email: 'a@b.com',
+    });
     expect(d.rol).toBe('#000042');
-    expect(d.empresa).toEqual({ nome: 'BOLHA', linhas: ['CNPJ: 11.222.333/0001-81', 'Rua B, 1 - Recife - PE', 'Tel: 8130 | a@b.com'] });
-    expect(d.tomador).toEqual({ nome: 'Maria <b>Souza</b>', documento: 'CPF: 123.456.789-09', telefone: 'Tel: (81) 99999-0000' });
+    expect(d.empresa).toEqual({
+      nome: 'BOLHA',
+      linhas: ['CNPJ: 11.222.333/0001-81', 'Rua B, 1 - Recife - PE', 'Tel: 8130 | a@b.com'],
+    });
+    expect(d.tomador).toEqual({
+      nome: 'Maria <b>Souza</b>',
+      documento: 'CPF: 123.456.789-09',
+      telefone: 'Tel: (81) 99999-0000',
+    });
     expect(d.prazo).toBe('—');
     expect(d.linhas.map((l) => [l.descricao, l.detalhe])).toEqual([
       ['Camisa', 'AZUL_CLARO • Marca: Hering • Lavagem Simples (ou Água)'],
@@ -75,7 +98,10 @@ describe('receipt values', () => {
 
   it('puts every value into the document as plain text, never as markup', () => {
     const doc = document.implementation.createHTMLDocument('');
-    const hostil = { ...pedido, lstProdutos: [{ codProduto: 1, desProduto: '<img src=x onerror="alert(1)">', preco: 1 }] };
+    const hostil = {
+      ...pedido,
+      lstProdutos: [{ codProduto: 1, desProduto: '<img src=x onerror="alert(1)">', preco: 1 }],
+    };
     montarDocumentoRecibo(doc, hostil, { nome: '<script>alert(2)</script>' });
     expect(doc.querySelector('img')).toBeNull();
     expect(doc.querySelector('body script')).toBeNull();

@@ -38,7 +38,9 @@ export function formatarCpf(cpf: string | null | undefined): string {
 }
 
 /** The customer's document line: the CNPJ wins over the CPF; nothing when there is neither. */
-export function documentoTomador(cliente: { cpf?: string | null; cnpj?: string | null } | null | undefined): string | null {
+export function documentoTomador(
+  cliente: { cpf?: string | null; cnpj?: string | null } | null | undefined,
+): string | null {
   if (cliente?.cnpj && cliente.cnpj.trim()) return `CNPJ: ${formatarCnpj(cliente.cnpj)}`;
   if (cliente?.cpf && cliente.cpf.trim()) return `CPF: ${formatarCpf(cliente.cpf)}`;
   return null;
@@ -115,7 +117,9 @@ export function dadosRecibo(pedido: Pedido, empresa: EmpresaRecibo | null | unde
   if (e.cnpj) linhasEmpresa.push(`CNPJ: ${formatarCnpj(e.cnpj)}`);
   const local = [e.endereco, e.cidade, e.uf].filter((x) => !!x && x.trim()).join(' - ');
   if (local) linhasEmpresa.push(local);
-  const contato = [e.telefone ? `Tel: ${e.telefone}` : '', comEmail && e.email ? e.email : ''].filter(Boolean).join(' | ');
+  const contato = [e.telefone ? `Tel: ${e.telefone}` : '', comEmail && e.email ? e.email : '']
+    .filter(Boolean)
+    .join(' | ');
   if (contato) linhasEmpresa.push(contato);
   const cli = pedido.cliente;
   const fone = cli?.celular || cli?.telefone;
@@ -125,7 +129,11 @@ export function dadosRecibo(pedido: Pedido, empresa: EmpresaRecibo | null | unde
     empresa: { nome: (e.nome || 'LAVANDERIA').toUpperCase(), linhas: linhasEmpresa },
     emissao: formatarEmissaoRecibo(pedido.dtaEmissao),
     prazo: formatarPrazoRecibo(pedido.dtaPrazo),
-    tomador: { nome: pedido.nomeCliente || cli?.nome || SEM_VALOR, documento: documentoTomador(cli), telefone: fone ? `Tel: ${fone}` : null },
+    tomador: {
+      nome: pedido.nomeCliente || cli?.nome || SEM_VALOR,
+      documento: documentoTomador(cli),
+      telefone: fone ? `Tel: ${fone}` : null,
+    },
     linhas,
     quantidade: linhas.length,
     total: formatarMoeda(totalRecibo(pedido)),
@@ -167,7 +175,12 @@ td { vertical-align: top; border-bottom: 1px dotted #999; padding: 2px 0; }
  * Fills `doc` (an empty document, e.g. of a hidden frame) with the printable receipt. Values go in
  * through text nodes only.
  */
-export function montarDocumentoRecibo(doc: Document, pedido: Pedido, empresa: EmpresaRecibo | null | undefined, agora = new Date()): void {
+export function montarDocumentoRecibo(
+  doc: Document,
+  pedido: Pedido,
+  empresa: EmpresaRecibo | null | undefined,
+  agora = new Date(),
+): void {
   const d = dadosRecibo(pedido, empresa, true);
   const style = doc.createElement('style');
   style.textContent = ESTILO_RECIBO;
@@ -180,7 +193,8 @@ export function montarDocumentoRecibo(doc: Document, pedido: Pedido, empresa: Em
     n.append(...filhos);
     return n;
   };
-  const linha = (rotulo: string, valor: string, cls = 'row') => el('div', cls, undefined, el('b', undefined, rotulo), el('span', undefined, valor));
+  const linha = (rotulo: string, valor: string, cls = 'row') =>
+    el('div', cls, undefined, el('b', undefined, rotulo), el('span', undefined, valor));
 
   const body = doc.body;
   body.replaceChildren();
@@ -200,12 +214,35 @@ export function montarDocumentoRecibo(doc: Document, pedido: Pedido, empresa: Em
   body.append(el('div', 'tracejado'), el('div', 'secao', 'DESCRIÇÃO DOS SERVIÇOS'));
 
   const tabela = el('table');
-  tabela.append(el('thead', undefined, undefined, el('tr', undefined, undefined, el('th', undefined, '#'), el('th', undefined, 'Item / Serviço'), el('th', 'v', 'Valor'))));
+  tabela.append(
+    el(
+      'thead',
+      undefined,
+      undefined,
+      el(
+        'tr',
+        undefined,
+        undefined,
+        el('th', undefined, '#'),
+        el('th', undefined, 'Item / Serviço'),
+        el('th', 'v', 'Valor'),
+      ),
+    ),
+  );
   const tbody = el('tbody');
   for (const l of d.linhas) {
     const desc = el('td', undefined, undefined, el('div', 'desc', l.descricao));
     if (l.detalhe) desc.append(el('div', 'det', l.detalhe));
-    tbody.append(el('tr', undefined, undefined, el('td', undefined, String(l.posicao)), desc, el('td', 'v', formatarMoeda(l.preco))));
+    tbody.append(
+      el(
+        'tr',
+        undefined,
+        undefined,
+        el('td', undefined, String(l.posicao)),
+        desc,
+        el('td', 'v', formatarMoeda(l.preco)),
+      ),
+    );
   }
   tabela.append(tbody);
   body.append(

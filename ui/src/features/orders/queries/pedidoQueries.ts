@@ -17,8 +17,13 @@ import type {
 export const pedidoKeys = {
   all: ['pedidos'] as const,
   lists: () => [...pedidoKeys.all, 'list'] as const,
-  list: (pageNum?: number, itemsPerPage?: number, defFilter?: string, newOrderBy?: string, filters: PedidoFiltros = {}) =>
-    [...pedidoKeys.lists(), { pageNum, itemsPerPage, defFilter, newOrderBy, filters }] as const,
+  list: (
+    pageNum?: number,
+    itemsPerPage?: number,
+    defFilter?: string,
+    newOrderBy?: string,
+    filters: PedidoFiltros = {},
+  ) => [...pedidoKeys.lists(), { pageNum, itemsPerPage, defFilter, newOrderBy, filters }] as const,
   situacao: (codigo: string) => [...pedidoKeys.all, 'situacao', codigo] as const,
   cliente: (codCliente: number) => [...pedidoKeys.all, 'cliente', codCliente] as const,
   details: () => [...pedidoKeys.all, 'detail'] as const,
@@ -121,7 +126,10 @@ export function useEtapasHistorico(rol: number | null | undefined, item?: number
 }
 
 export function useConfigEtapas(idioma = 'pt') {
-  return useQuery({ queryKey: pedidoKeys.etapasConfig(idioma), queryFn: () => etapasService.obterConfigEtapas(idioma) });
+  return useQuery({
+    queryKey: pedidoKeys.etapasConfig(idioma),
+    queryFn: () => etapasService.obterConfigEtapas(idioma),
+  });
 }
 
 /** Every order read depends on every order write: drop them all after a change. */
@@ -166,7 +174,8 @@ export function useDeletePedido() {
 export function useUpdatePedidoStatus() {
   const qc = useQueryClient();
   return useMutation({
-    mutationFn: ({ rol, body }: { rol: number; body: AtualizarStatusPedidoRequest }) => pedidoService.updatePedidoStatus(rol, body),
+    mutationFn: ({ rol, body }: { rol: number; body: AtualizarStatusPedidoRequest }) =>
+      pedidoService.updatePedidoStatus(rol, body),
     onSuccess: (_m, v) => invalidarPedidos(qc, v.rol),
   });
 }
@@ -174,7 +183,8 @@ export function useUpdatePedidoStatus() {
 export function useUpdateFormaEntrega() {
   const qc = useQueryClient();
   return useMutation({
-    mutationFn: ({ rol, body }: { rol: number; body: AtualizarFormaEntregaRequest }) => pedidoService.updateFormaEntrega(rol, body),
+    mutationFn: ({ rol, body }: { rol: number; body: AtualizarFormaEntregaRequest }) =>
+      pedidoService.updateFormaEntrega(rol, body),
     onSuccess: (_m, v) => invalidarPedidos(qc, v.rol),
   });
 }
@@ -182,7 +192,8 @@ export function useUpdateFormaEntrega() {
 export function useUpdatePagamento() {
   const qc = useQueryClient();
   return useMutation({
-    mutationFn: ({ rol, body }: { rol: number; body: AtualizarPagamentoPedidoRequest }) => pedidoService.updatePagamento(rol, body),
+    mutationFn: ({ rol, body }: { rol: number; body: AtualizarPagamentoPedidoRequest }) =>
+      pedidoService.updatePagamento(rol, body),
     onSuccess: (_m, v) => invalidarPedidos(qc, v.rol),
   });
 }

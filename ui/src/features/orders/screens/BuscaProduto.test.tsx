@@ -16,7 +16,16 @@ const tabela = [
 function montar() {
   const onAdicionar = vi.fn();
   const ref = createRef<HTMLInputElement>();
-  render(<BuscaProduto ref={ref} produtosTabela={tabela} disabled={false} precoDe={() => 0} onAdicionar={onAdicionar} onErro={vi.fn()} />);
+  render(
+    <BuscaProduto
+      ref={ref}
+      produtosTabela={tabela}
+      disabled={false}
+      precoDe={() => 0}
+      onAdicionar={onAdicionar}
+      onErro={vi.fn()}
+    />,
+  );
   return { onAdicionar, campo: screen.getByLabelText('Buscar produto') };
 }
 const linhas = () => screen.queryAllByRole('option').map((o) => o.textContent);

@@ -28,7 +28,8 @@ export interface BuscaProdutoProps {
 }
 
 function daTabela(p: TabelaPrecoProduto): ProdutoEscolhido {
-  const preco = typeof p.precoTabelacao === 'number' ? p.precoTabelacao : typeof p.precoPadrao === 'number' ? p.precoPadrao : 0;
+  const preco =
+    typeof p.precoTabelacao === 'number' ? p.precoTabelacao : typeof p.precoPadrao === 'number' ? p.precoPadrao : 0;
   return { codProduto: p.codProduto, desProduto: p.desProduto, preco };
 }
 
@@ -51,7 +52,8 @@ export const BuscaProduto = forwardRef<HTMLInputElement, BuscaProdutoProps>(func
 
   const locais = useMemo(() => {
     if (!local) return [];
-    const base = texto.trim() === '' ? (focado && listarTodos ? produtosTabela : []) : buscarNaTabela(produtosTabela, texto);
+    const base =
+      texto.trim() === '' ? (focado && listarTodos ? produtosTabela : []) : buscarNaTabela(produtosTabela, texto);
     return base.map(daTabela);
   }, [local, produtosTabela, texto, focado, listarTodos]);
   const resultados = local ? locais : remotos;
@@ -82,7 +84,9 @@ export const BuscaProduto = forwardRef<HTMLInputElement, BuscaProdutoProps>(func
         achados = [];
       }
       if (consulta.current !== minha) return;
-      setRemotos(achados.map((p) => ({ codProduto: p.codProduto, desProduto: p.desProduto, marca: p.marca, preco: precoDe(p) })));
+      setRemotos(
+        achados.map((p) => ({ codProduto: p.codProduto, desProduto: p.desProduto, marca: p.marca, preco: precoDe(p) })),
+      );
       setDestaque(0);
       setBuscando(false);
     }, PAUSA_MS);
@@ -173,7 +177,9 @@ export const BuscaProduto = forwardRef<HTMLInputElement, BuscaProdutoProps>(func
           onKeyDown={tecla}
           autoComplete="off"
           aria-label="Buscar produto"
-          placeholder={disabled ? 'Selecione um cliente para buscar produtos...' : 'Digite código ou nome e pressione Enter'}
+          placeholder={
+            disabled ? 'Selecione um cliente para buscar produtos...' : 'Digite código ou nome e pressione Enter'
+          }
           className="h-11 w-full rounded-lg border bg-background pl-9 pr-24 text-sm placeholder:text-muted-foreground focus-visible:outline-2 focus-visible:outline-ring disabled:cursor-not-allowed disabled:opacity-60"
         />
         <span className="absolute right-2 flex items-center gap-1">
@@ -194,7 +200,10 @@ export const BuscaProduto = forwardRef<HTMLInputElement, BuscaProdutoProps>(func
         </span>
       </div>
       {aberto && (
-        <div className="absolute left-0 right-0 top-full z-40 mt-1 overflow-hidden rounded-lg border bg-popover text-popover-foreground shadow-xl" data-testid="resultados-produto">
+        <div
+          className="absolute left-0 right-0 top-full z-40 mt-1 overflow-hidden rounded-lg border bg-popover text-popover-foreground shadow-xl"
+          data-testid="resultados-produto"
+        >
           {buscando && resultados.length === 0 ? (
             <p className="px-3 py-2 text-sm text-muted-foreground">Buscando produtos...</p>
           ) : (

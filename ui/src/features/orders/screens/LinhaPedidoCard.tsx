@@ -5,13 +5,27 @@ import { Camera, Copy, ImageOff, Scale, Trash2, X } from 'lucide-react';
 import { CustomSelect, type SelectOption } from '../../../components/CustomSelect';
 import { inputClass } from '../../../components/Dialog';
 import { CORES, COR_OUTRA, TIPO_SERVICO_OPCOES, TIPO_SERVICO_PADRAO } from '../model/codigos';
-import { aplicarPeso, aplicarPreco, aplicarPrecoKg, ehLotePeso, trocarCor, type LinhaCarrinho } from '../model/novoPedido';
+import {
+  aplicarPeso,
+  aplicarPreco,
+  aplicarPrecoKg,
+  ehLotePeso,
+  trocarCor,
+  type LinhaCarrinho,
+} from '../model/novoPedido';
 
 const OPCOES_SERVICO: SelectOption[] = TIPO_SERVICO_OPCOES.map((o) => ({ value: o.codigo, label: o.label }));
-const Swatch = ({ cor }: { cor: string }) => <span className="inline-block h-3.5 w-3.5 shrink-0 rounded-full border border-black/20" style={{ background: cor }} />;
-const OPCOES_COR: SelectOption[] = CORES.map((c) => ({ value: c.codigo, label: c.nome, icon: <Swatch cor={c.swatch} /> }));
+const Swatch = ({ cor }: { cor: string }) => (
+  <span className="inline-block h-3.5 w-3.5 shrink-0 rounded-full border border-black/20" style={{ background: cor }} />
+);
+const OPCOES_COR: SelectOption[] = CORES.map((c) => ({
+  value: c.codigo,
+  label: c.nome,
+  icon: <Swatch cor={c.swatch} />,
+}));
 
-export const idCampo = (campo: 'servico' | 'cor' | 'marca' | 'preco' | 'peso' | 'precoKg', id: string) => `linha-${campo}-${id}`;
+export const idCampo = (campo: 'servico' | 'cor' | 'marca' | 'preco' | 'peso' | 'precoKg', id: string) =>
+  `linha-${campo}-${id}`;
 
 export interface LinhaPedidoCardProps {
   linha: LinhaCarrinho;
@@ -26,14 +40,26 @@ export interface LinhaPedidoCardProps {
 
 function Rotulo({ htmlFor, children, dica }: { htmlFor: string; children: string; dica?: string }) {
   return (
-    <label htmlFor={htmlFor} className="mb-1 flex items-center justify-between gap-1 whitespace-nowrap text-xs font-medium text-muted-foreground">
+    <label
+      htmlFor={htmlFor}
+      className="mb-1 flex items-center justify-between gap-1 whitespace-nowrap text-xs font-medium text-muted-foreground"
+    >
       <span className="truncate">{children}</span>
       {dica && <span className="shrink-0 font-mono text-[10px] opacity-80">{dica}</span>}
     </label>
   );
 }
 
-function LinhaPedidoCardBase({ linha, numero, podeEditar, onAlterar, onRemover, onDuplicar, onFoto, onVoltarBusca }: LinhaPedidoCardProps) {
+function LinhaPedidoCardBase({
+  linha,
+  numero,
+  podeEditar,
+  onAlterar,
+  onRemover,
+  onDuplicar,
+  onFoto,
+  onVoltarBusca,
+}: LinhaPedidoCardProps) {
   const lote = ehLotePeso(linha);
   const arquivo = useRef<HTMLInputElement>(null);
   const [fotoQuebrada, setFotoQuebrada] = useState(false);
@@ -54,12 +80,18 @@ function LinhaPedidoCardBase({ linha, numero, podeEditar, onAlterar, onRemover, 
     >
       <div className="mb-2 flex items-start justify-between gap-2">
         <div className="flex min-w-0 items-center gap-2">
-          <span className="flex h-6 w-6 shrink-0 items-center justify-center rounded-full bg-muted text-xs font-semibold">{numero}</span>
+          <span className="flex h-6 w-6 shrink-0 items-center justify-center rounded-full bg-muted text-xs font-semibold">
+            {numero}
+          </span>
           {lote && <Scale className="h-4 w-4 shrink-0 text-amber-600" />}
           <div className="min-w-0">
             <p className="truncate text-sm font-medium">
               {linha.desProduto}
-              {lote && <span className="ml-2 rounded bg-amber-500/15 px-1.5 py-0.5 text-[10px] font-semibold uppercase text-amber-700 dark:text-amber-300">peso</span>}
+              {lote && (
+                <span className="ml-2 rounded bg-amber-500/15 px-1.5 py-0.5 text-[10px] font-semibold uppercase text-amber-700 dark:text-amber-300">
+                  peso
+                </span>
+              )}
             </p>
             {lote && <p className="text-xs text-muted-foreground">Conjunto de roupas cobrado por peso total</p>}
           </div>
@@ -88,7 +120,9 @@ function LinhaPedidoCardBase({ linha, numero, podeEditar, onAlterar, onRemover, 
         </div>
       </div>
 
-      <div className={`grid items-end gap-2 ${lote ? 'grid-cols-2 sm:grid-cols-[minmax(8rem,1.4fr)_1fr_1fr_minmax(7rem,1fr)]' : 'grid-cols-2 sm:grid-cols-[minmax(8rem,1.4fr)_minmax(7.5rem,1.2fr)_minmax(4.5rem,1fr)_5.5rem_auto]'}`}>
+      <div
+        className={`grid items-end gap-2 ${lote ? 'grid-cols-2 sm:grid-cols-[minmax(8rem,1.4fr)_1fr_1fr_minmax(7rem,1fr)]' : 'grid-cols-2 sm:grid-cols-[minmax(8rem,1.4fr)_minmax(7.5rem,1.2fr)_minmax(4.5rem,1fr)_5.5rem_auto]'}`}
+      >
         <div className="min-w-0">
           <Rotulo htmlFor={idCampo('servico', linha.id)} dica="F1">
             Serviço
@@ -195,11 +229,19 @@ function LinhaPedidoCardBase({ linha, numero, podeEditar, onAlterar, onRemover, 
             {linha.urlFoto ? (
               <span className="relative">
                 {fotoQuebrada ? (
-                  <span title="Imagem não disponível" className="flex h-12 w-12 items-center justify-center rounded-md border bg-muted">
+                  <span
+                    title="Imagem não disponível"
+                    className="flex h-12 w-12 items-center justify-center rounded-md border bg-muted"
+                  >
                     <ImageOff className="h-5 w-5 text-muted-foreground" />
                   </span>
                 ) : (
-                  <img src={linha.urlFoto} alt="Foto da peça" onError={() => setFotoQuebrada(true)} className="h-12 w-12 rounded-md border object-cover" />
+                  <img
+                    src={linha.urlFoto}
+                    alt="Foto da peça"
+                    onError={() => setFotoQuebrada(true)}
+                    className="h-12 w-12 rounded-md border object-cover"
+                  />
                 )}
                 <button
                   type="button"

@@ -75,7 +75,19 @@ function esquecerCache(cod: number) {
   }
 }
 
-function Card({ titulo, icone, acoes, children, testId }: { titulo: string; icone?: React.ReactNode; acoes?: React.ReactNode; children: React.ReactNode; testId?: string }) {
+function Card({
+  titulo,
+  icone,
+  acoes,
+  children,
+  testId,
+}: {
+  titulo: string;
+  icone?: React.ReactNode;
+  acoes?: React.ReactNode;
+  children: React.ReactNode;
+  testId?: string;
+}) {
   return (
     <section className="rounded-lg border bg-card p-4" data-testid={testId}>
       <div className="mb-3 flex items-center justify-between gap-2">
@@ -214,7 +226,9 @@ export default function NovoPedidoPage(_props: PageProps) {
       const pedido = opcoes.codEndereco ? ativos.find((e) => e.codEndereco === opcoes.codEndereco) : undefined;
       const lst = c.lstTabelacoes ?? [];
       const tabPadrao = lst.find((t) => t.flgPadrao === 'Y') ?? lst[0];
-      const tab = opcoes.codTabelacao ? (lst.find((t) => t.codTabelacao === opcoes.codTabelacao) ?? { codTabelacao: opcoes.codTabelacao }) : tabPadrao;
+      const tab = opcoes.codTabelacao
+        ? (lst.find((t) => t.codTabelacao === opcoes.codTabelacao) ?? { codTabelacao: opcoes.codTabelacao })
+        : tabPadrao;
       setCliente(c);
       setEnderecos(ativos);
       setCodEndereco((pedido ?? padrao)?.codEndereco ?? null);
@@ -254,7 +268,10 @@ export default function NovoPedidoPage(_props: PageProps) {
     setTimeout(() => setCarrinho((c) => c.map((l) => (l.id === id && l.nova ? { ...l, nova: false } : l))), 200);
   };
 
-  const precoDe = useCallback((p: Pick<Produto, 'codProduto' | 'precoPadrao'>) => precoNaTabela(tabela?.lstProdutos, p), [tabela]);
+  const precoDe = useCallback(
+    (p: Pick<Produto, 'codProduto' | 'precoPadrao'>) => precoNaTabela(tabela?.lstProdutos, p),
+    [tabela],
+  );
 
   const adicionarProduto = useCallback(
     (p: ProdutoEscolhido) => {
@@ -262,7 +279,17 @@ export default function NovoPedidoPage(_props: PageProps) {
       const id = novoId();
       setCarrinho((c) => [
         ...c,
-        { id, codProduto: p.codProduto, desProduto: p.desProduto, marca: p.marca, cor: 'BRANCO', descricaoCor: '', flgTipoServico: 'LS', preco: p.preco, nova: true },
+        {
+          id,
+          codProduto: p.codProduto,
+          desProduto: p.desProduto,
+          marca: p.marca,
+          cor: 'BRANCO',
+          descricaoCor: '',
+          flgTipoServico: 'LS',
+          preco: p.preco,
+          nova: true,
+        },
       ]);
       marcarNova(id);
       focarBusca();
@@ -276,7 +303,17 @@ export default function NovoPedidoPage(_props: PageProps) {
     const kg = tabela?.precoTotalKg ? tabela.precoTotalKg : undefined;
     setCarrinho((c) => [
       ...c,
-      { id, codProduto: 0, desProduto: DESCRICAO_LOTE_PESO, cor: 'BRANCO', descricaoCor: '', flgTipoServico: 'LS', preco: 0, precoKg: kg, nova: true },
+      {
+        id,
+        codProduto: 0,
+        desProduto: DESCRICAO_LOTE_PESO,
+        cor: 'BRANCO',
+        descricaoCor: '',
+        flgTipoServico: 'LS',
+        preco: 0,
+        precoKg: kg,
+        nova: true,
+      },
     ]);
     marcarNova(id);
     setTimeout(() => document.getElementById(idCampo('peso', id))?.focus(), 50);
@@ -332,7 +369,16 @@ export default function NovoPedidoPage(_props: PageProps) {
 
   const rascunho = useRascunhoPedido(
     useMemo<EstadoRascunho>(
-      () => ({ codCliente: cliente?.codCliente ?? null, codEndereco, codTabelacao, flgSituacaoPedido, flgFormaEntrega, flgSituacaoPagamento, prazo, carrinho }),
+      () => ({
+        codCliente: cliente?.codCliente ?? null,
+        codEndereco,
+        codTabelacao,
+        flgSituacaoPedido,
+        flgFormaEntrega,
+        flgSituacaoPagamento,
+        prazo,
+        carrinho,
+      }),
       [cliente, codEndereco, codTabelacao, flgSituacaoPedido, flgFormaEntrega, flgSituacaoPagamento, prazo, carrinho],
     ),
     useCallback(
@@ -355,10 +401,19 @@ export default function NovoPedidoPage(_props: PageProps) {
 
   /** True when the order was created. */
   const salvar = async (): Promise<boolean> => {
-    if (!cliente || (flgFormaEntrega === 'E' && !codEndereco) || carrinho.length === 0 || !perm.canAdd || salvando) return false;
+    if (!cliente || (flgFormaEntrega === 'E' && !codEndereco) || carrinho.length === 0 || !perm.canAdd || salvando)
+      return false;
     if (mensagens.length > 0) return false;
     const linhas = carrinho;
-    const body = montarNovoPedido({ codCliente: cliente.codCliente, codEndereco, codTabelacao, flgFormaEntrega, emissao, prazo, carrinho: linhas });
+    const body = montarNovoPedido({
+      codCliente: cliente.codCliente,
+      codEndereco,
+      codTabelacao,
+      flgFormaEntrega,
+      emissao,
+      prazo,
+      carrinho: linhas,
+    });
     setSalvando(true);
     try {
       const criado = await pedidoService.createPedido(body);
@@ -387,7 +442,8 @@ export default function NovoPedidoPage(_props: PageProps) {
   };
 
   // ---- Keys of the whole screen.
-  const dialogoAberto = confirmacaoAberta || cobrando || etiquetando || !!pedirCliente || !!clienteModal || !!rascunho.oferecido;
+  const dialogoAberto =
+    confirmacaoAberta || cobrando || etiquetando || !!pedirCliente || !!clienteModal || !!rascunho.oferecido;
   const teclas = useRef({ carrinho, dialogoAberto });
   teclas.current = { carrinho, dialogoAberto };
   useEffect(() => {
@@ -437,7 +493,11 @@ export default function NovoPedidoPage(_props: PageProps) {
   }
 
   const tabelaAtual = tabelas.find((t) => t.codTabelacao === codTabelacao);
-  const linhaTabela = carregandoTabela ? 'Carregando tabela de preços...' : tabela ? `📋 Tabela: ${tabela.desTabelacao ?? tabelaAtual?.desTabelacao ?? ''}` : 'Usando preços padrão';
+  const linhaTabela = carregandoTabela
+    ? 'Carregando tabela de preços...'
+    : tabela
+      ? `📋 Tabela: ${tabela.desTabelacao ?? tabelaAtual?.desTabelacao ?? ''}`
+      : 'Usando preços padrão';
   const pecas = carrinho.length;
 
   return (
@@ -451,7 +511,13 @@ export default function NovoPedidoPage(_props: PageProps) {
           <button type="button" onClick={cancelar} disabled={salvando} className={buttonClass.secondary}>
             Cancelar
           </button>
-          <button type="button" onClick={() => void salvar()} disabled={!podeSalvar} className={buttonClass.primary} title="Salvar Pedido (Ctrl+Enter)">
+          <button
+            type="button"
+            onClick={() => void salvar()}
+            disabled={!podeSalvar}
+            className={buttonClass.primary}
+            title="Salvar Pedido (Ctrl+Enter)"
+          >
             {salvando ? <Loader2 className="h-4 w-4 animate-spin" /> : <Check className="h-4 w-4" />}
             {salvando ? 'Salvando...' : 'Salvar Pedido'}
             <span className="rounded bg-white/20 px-1 font-mono text-[10px]">Ctrl+Enter</span>
@@ -460,7 +526,10 @@ export default function NovoPedidoPage(_props: PageProps) {
       </header>
       {!perm.canAdd && <p className="text-sm text-red-600">Você não tem permissão para criar pedidos.</p>}
       {carrinho.length > 0 && mensagens.length > 0 && (
-        <div className="rounded-lg border border-amber-500/40 bg-amber-50 p-3 text-sm text-amber-800 dark:bg-amber-950 dark:text-amber-200" data-testid="validacao">
+        <div
+          className="rounded-lg border border-amber-500/40 bg-amber-50 p-3 text-sm text-amber-800 dark:bg-amber-950 dark:text-amber-200"
+          data-testid="validacao"
+        >
           {mensagens.map((m) => (
             <p key={m}>⚠ {m}</p>
           ))}
@@ -495,8 +564,13 @@ export default function NovoPedidoPage(_props: PageProps) {
               </p>
             )}
             {cliente && (
-              <div className="mt-3 flex items-center gap-3 rounded-lg bg-muted/50 p-3" data-testid="cliente-selecionado">
-                <span className="flex h-10 w-10 shrink-0 items-center justify-center rounded-full bg-primary text-sm font-semibold text-primary-foreground">{iniciais(cliente.nome)}</span>
+              <div
+                className="mt-3 flex items-center gap-3 rounded-lg bg-muted/50 p-3"
+                data-testid="cliente-selecionado"
+              >
+                <span className="flex h-10 w-10 shrink-0 items-center justify-center rounded-full bg-primary text-sm font-semibold text-primary-foreground">
+                  {iniciais(cliente.nome)}
+                </span>
                 <div className="min-w-0 flex-1">
                   <p className="truncate text-sm font-medium">{cliente.nome}</p>
                   <p className="truncate text-xs text-muted-foreground">
@@ -505,7 +579,13 @@ export default function NovoPedidoPage(_props: PageProps) {
                   </p>
                   <p className="text-xs text-muted-foreground">{linhaTabela}</p>
                 </div>
-                <button type="button" title="Remover cliente" aria-label="Remover cliente" onClick={removerCliente} className="rounded-md p-1.5 text-muted-foreground hover:bg-muted">
+                <button
+                  type="button"
+                  title="Remover cliente"
+                  aria-label="Remover cliente"
+                  onClick={removerCliente}
+                  className="rounded-md p-1.5 text-muted-foreground hover:bg-muted"
+                >
                   <X className="h-4 w-4" />
                 </button>
               </div>
@@ -520,7 +600,10 @@ export default function NovoPedidoPage(_props: PageProps) {
                   const credito = t.flgTipo === 'C' || t.flgTipo === 'CREDITO';
                   const escolhida = t.codTabelacao === codTabelacao;
                   return (
-                    <label key={t.codTabelacao} className={`flex items-center gap-3 rounded-lg border px-3 py-2 text-sm ${escolhida ? 'border-primary bg-primary/5' : ''}`}>
+                    <label
+                      key={t.codTabelacao}
+                      className={`flex items-center gap-3 rounded-lg border px-3 py-2 text-sm ${escolhida ? 'border-primary bg-primary/5' : ''}`}
+                    >
                       {tabelas.length > 1 ? (
                         <input
                           type="radio"
@@ -563,16 +646,33 @@ export default function NovoPedidoPage(_props: PageProps) {
                 >
                   <Scale className="h-3.5 w-3.5" /> Lote por Peso
                 </button>
-                <button type="button" disabled={!buscaHabilitada} onClick={() => buscaRef.current?.focus()} className={`${buttonClass.secondary} px-3 py-1.5 text-xs`}>
+                <button
+                  type="button"
+                  disabled={!buscaHabilitada}
+                  onClick={() => buscaRef.current?.focus()}
+                  className={`${buttonClass.secondary} px-3 py-1.5 text-xs`}
+                >
                   <Plus className="h-3.5 w-3.5" /> Adicionar Item
                 </button>
               </div>
             }
           >
-            <BuscaProduto key={geracaoBusca} ref={buscaRef} produtosTabela={tabela?.lstProdutos} disabled={!buscaHabilitada} precoDe={precoDe} onAdicionar={adicionarProduto} onErro={error} />
+            <BuscaProduto
+              key={geracaoBusca}
+              ref={buscaRef}
+              produtosTabela={tabela?.lstProdutos}
+              disabled={!buscaHabilitada}
+              precoDe={precoDe}
+              onAdicionar={adicionarProduto}
+              onErro={error}
+            />
             {!buscaHabilitada && (
               <div className="mt-2 text-xs text-muted-foreground">
-                <p>{carregandoCliente || carregandoTabela ? 'Carregando dados do cliente...' : 'Selecione um cliente primeiro para adicionar produtos'}</p>
+                <p>
+                  {carregandoCliente || carregandoTabela
+                    ? 'Carregando dados do cliente...'
+                    : 'Selecione um cliente primeiro para adicionar produtos'}
+                </p>
                 <p>Os preços dos produtos dependem da tabela de preços vinculada ao cliente.</p>
               </div>
             )}
@@ -628,7 +728,12 @@ export default function NovoPedidoPage(_props: PageProps) {
                 <label className="mb-1 block text-xs font-medium text-muted-foreground" htmlFor="novo-pedido-emissao">
                   Data de emissão
                 </label>
-                <input id="novo-pedido-emissao" readOnly value={emissao.toLocaleDateString('pt-BR')} className={`${inputClass} bg-muted/40`} />
+                <input
+                  id="novo-pedido-emissao"
+                  readOnly
+                  value={emissao.toLocaleDateString('pt-BR')}
+                  className={`${inputClass} bg-muted/40`}
+                />
               </div>
               <div>
                 <label className="mb-1 block text-xs font-medium text-muted-foreground" htmlFor="novo-pedido-prazo">
@@ -676,7 +781,13 @@ export default function NovoPedidoPage(_props: PageProps) {
                   }}
                   className={inputClass}
                 >
-                  <option value="">{!cliente ? 'Selecione cliente primeiro' : enderecos.length === 0 ? 'Sem endereços' : 'Selecione...'}</option>
+                  <option value="">
+                    {!cliente
+                      ? 'Selecione cliente primeiro'
+                      : enderecos.length === 0
+                        ? 'Sem endereços'
+                        : 'Selecione...'}
+                  </option>
                   {enderecos.map((e) => (
                     <option key={e.codEndereco} value={e.codEndereco}>
                       {rotuloEndereco(e)}
@@ -734,8 +845,18 @@ export default function NovoPedidoPage(_props: PageProps) {
         </div>
       </div>
 
-      <RecuperarRascunhoModal open={!!rascunho.oferecido} restaurando={rascunho.restaurando} onNao={rascunho.recusar} onSim={() => void rascunho.restaurar()} />
-      <TrocarClienteModal acao={pedirCliente?.acao ?? null} itens={carrinho.length} onCancelar={() => setPedirCliente(null)} onConfirmar={confirmarCliente} />
+      <RecuperarRascunhoModal
+        open={!!rascunho.oferecido}
+        restaurando={rascunho.restaurando}
+        onNao={rascunho.recusar}
+        onSim={() => void rascunho.restaurar()}
+      />
+      <TrocarClienteModal
+        acao={pedirCliente?.acao ?? null}
+        itens={carrinho.length}
+        onCancelar={() => setPedirCliente(null)}
+        onConfirmar={confirmarCliente}
+      />
       <PedidoRegistradoModal
         pedido={confirmacaoAberta && !cobrando && !etiquetando ? pedidoSalvo : null}
         onClose={() => {
@@ -767,7 +888,14 @@ export default function NovoPedidoPage(_props: PageProps) {
           }}
         />
       )}
-      {pedidoSalvo && <EtiquetasDialogo open={etiquetando} onClose={() => setEtiquetando(false)} rol={pedidoSalvo.rol} pedido={pedidoSalvo} />}
+      {pedidoSalvo && (
+        <EtiquetasDialogo
+          open={etiquetando}
+          onClose={() => setEtiquetando(false)}
+          rol={pedidoSalvo.rol}
+          pedido={pedidoSalvo}
+        />
+      )}
       {clienteModal && (
         <ClienteModal
           open
@@ -780,7 +908,10 @@ export default function NovoPedidoPage(_props: PageProps) {
           onSaved={(c) => {
             esquecerCache(c.codCliente);
             setClienteModal(null);
-            void selecionarCliente(c.codCliente, clienteModal.modo === 'editar' ? { codTabelacao: codTabelacao ?? undefined } : {});
+            void selecionarCliente(
+              c.codCliente,
+              clienteModal.modo === 'editar' ? { codTabelacao: codTabelacao ?? undefined } : {},
+            );
           }}
         />
       )}

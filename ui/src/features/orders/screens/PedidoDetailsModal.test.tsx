@@ -37,7 +37,13 @@ function logar(modulos: ModuloAcesso[]) {
     ...buildPermissionSets(modulos),
   });
 }
-const pagina = (desPagina: string, flgAcesso: string) => ({ codPagina: 1, codModulo: 2, desPagina, flgAcesso, controllerPagina: '' });
+const pagina = (desPagina: string, flgAcesso: string) => ({
+  codPagina: 1,
+  codModulo: 2,
+  desPagina,
+  flgAcesso,
+  controllerPagina: '',
+});
 
 function abrir(props: Partial<Parameters<typeof PedidoDetailsModal>[0]> = {}) {
   const qc = new QueryClient({ defaultOptions: { queries: { retry: false } } });
@@ -89,7 +95,9 @@ describe('order details dialog', () => {
       pedido = { ...pedido, flgSituacaoPedido: 'S' };
       return 'Status atualizado com sucesso';
     });
-    svc.updatePagamento.mockRejectedValueOnce(new Error('Valor acima do pendente.')).mockResolvedValue('Situação de pagamento atualizada com sucesso');
+    svc.updatePagamento
+      .mockRejectedValueOnce(new Error('Valor acima do pendente.'))
+      .mockResolvedValue('Situação de pagamento atualizada com sucesso');
     const { notify, onClose } = abrir();
     const painel = await screen.findByTestId('painel-pagamento');
     await userEvent.selectOptions(within(painel).getByRole('combobox'), 'I');

@@ -136,24 +136,50 @@ function Pilula({ cor, children, testId }: { cor: Cor | undefined; children: Rea
 }
 
 function digitandoEm(alvo: EventTarget | null): boolean {
-  return alvo instanceof HTMLElement && (alvo.tagName === 'INPUT' || alvo.tagName === 'TEXTAREA' || alvo.tagName === 'SELECT' || alvo.isContentEditable);
+  return (
+    alvo instanceof HTMLElement &&
+    (alvo.tagName === 'INPUT' || alvo.tagName === 'TEXTAREA' || alvo.tagName === 'SELECT' || alvo.isContentEditable)
+  );
 }
 
 const erroTexto = (e: unknown, padrao: string) => (e instanceof Error && e.message ? e.message : padrao);
 const labelCls = 'mb-1 block text-xs font-medium text-muted-foreground';
 const painelCls = 'space-y-3 rounded-lg border bg-card p-4';
 
-export default function PedidoDetailsModal({ open, onClose, rol, readOnly = false, onStatusUpdated, notify }: PedidoDetailsModalProps) {
+export default function PedidoDetailsModal({
+  open,
+  onClose,
+  rol,
+  readOnly = false,
+  onStatusUpdated,
+  notify,
+}: PedidoDetailsModalProps) {
   if (!open) return null;
-  return <Conteudo key={rol} rol={rol} onClose={onClose} readOnly={readOnly} onStatusUpdated={onStatusUpdated} notify={notify} />;
+  return (
+    <Conteudo
+      key={rol}
+      rol={rol}
+      onClose={onClose}
+      readOnly={readOnly}
+      onStatusUpdated={onStatusUpdated}
+      notify={notify}
+    />
+  );
 }
 
 // Mounted only while open: closing forgets everything (edits, histories, tab).
-function Conteudo({ rol, onClose, readOnly, onStatusUpdated, notify }: Omit<PedidoDetailsModalProps, 'open'> & { readOnly: boolean }) {
+function Conteudo({
+  rol,
+  onClose,
+  readOnly,
+  onStatusUpdated,
+  notify,
+}: Omit<PedidoDetailsModalProps, 'open'> & { readOnly: boolean }) {
   const qc = useQueryClient();
   const toast = useToast();
   const avisar = useCallback(
-    (tipo: 'success' | 'error', texto: string) => (notify ? notify(tipo, texto) : tipo === 'success' ? toast.success(texto) : toast.error(texto)),
+    (tipo: 'success' | 'error', texto: string) =>
+      notify ? notify(tipo, texto) : tipo === 'success' ? toast.success(texto) : toast.error(texto),
     [notify, toast],
   );
   const session = useSession();
@@ -161,9 +187,21 @@ function Conteudo({ rol, onClose, readOnly, onStatusUpdated, notify }: Omit<Pedi
 
   // Opening always reads afresh; the three first reads run together.
   const fresco = { staleTime: 0, refetchOnMount: 'always' as const, refetchOnWindowFocus: false, retry: false };
-  const qPedido = useQuery({ queryKey: pedidoKeys.detail(rol), queryFn: () => pedidoService.getPedidoById(rol), ...fresco });
-  const qTimeline = useQuery({ queryKey: pedidoKeys.timeline(rol), queryFn: () => pedidoService.getPedidoTimelineResumida(rol), ...fresco });
-  const qEntregas = useQuery({ queryKey: pedidoKeys.entregas(rol), queryFn: () => pedidoService.getPedidoEntregas(rol), ...fresco });
+  const qPedido = useQuery({
+    queryKey: pedidoKeys.detail(rol),
+    queryFn: () => pedidoService.getPedidoById(rol),
+    ...fresco,
+  });
+  const qTimeline = useQuery({
+    queryKey: pedidoKeys.timeline(rol),
+    queryFn: () => pedidoService.getPedidoTimelineResumida(rol),
+    ...fresco,
+  });
+  const qEntregas = useQuery({
+    queryKey: pedidoKeys.entregas(rol),
+    queryFn: () => pedidoService.getPedidoEntregas(rol),
+    ...fresco,
+  });
   const prontos = [qPedido, qTimeline, qEntregas];
   const falhaCarga = prontos.find((q) => q.isError)?.error;
   const carregado = prontos.every((q) => q.isSuccess && q.isFetchedAfterMount);
@@ -210,8 +248,16 @@ function Conteudo({ rol, onClose, readOnly, onStatusUpdated, notify }: Omit<Pedi
       return {
         ...nova,
         ...(f.status ? { novoStatus: atual.novoStatus, observacaoStatus: atual.observacaoStatus } : {}),
-        ...(f.entrega ? { novaForma: atual.novaForma, codEndereco: atual.codEndereco, observacaoEntrega: atual.observacaoEntrega } : {}),
-        ...(f.pagamento ? { novaSituacaoPagamento: atual.novaSituacaoPagamento, valorPago: atual.valorPago, comprovante: atual.comprovante } : {}),
+        ...(f.entrega
+          ? { novaForma: atual.novaForma, codEndereco: atual.codEndereco, observacaoEntrega: atual.observacaoEntrega }
+          : {}),
+        ...(f.pagamento
+          ? {
+              novaSituacaoPagamento: atual.novaSituacaoPagamento,
+              valorPago: atual.valorPago,
+              comprovante: atual.comprovante,
+            }
+          : {}),
       };
     });
     setErros({});
@@ -224,7 +270,10 @@ function Conteudo({ rol, onClose, readOnly, onStatusUpdated, notify }: Omit<Pedi
   }, [resumo]);
 
   const pendentes = useMemo(
-    () => (edicao && pedido ? alteracoesPendentes(edicao, pedido, entregas) : { status: false, entrega: false, pagamento: false }),
+    () =>
+      edicao && pedido
+        ? alteracoesPendentes(edicao, pedido, entregas)
+        : { status: false, entrega: false, pagamento: false },
     [edicao, pedido, entregas],
   );
   const nPendentes = contarPendencias(pendentes);
@@ -282,8 +331,12 @@ function Conteudo({ rol, onClose, readOnly, onStatusUpdated, notify }: Omit<Pedi
             ? {
                 ...e,
                 ...(!novasFalhas.status && corpos.status ? { novoStatus: '', observacaoStatus: '' } : {}),
-                ...(!novasFalhas.entrega && corpos.entrega ? { novaForma: '', codEndereco: null, observacaoEntrega: '' } : {}),
-                ...(!novasFalhas.pagamento && corpos.pagamento ? { novaSituacaoPagamento: '', valorPago: '', comprovante: '' } : {}),
+                ...(!novasFalhas.entrega && corpos.entrega
+                  ? { novaForma: '', codEndereco: null, observacaoEntrega: '' }
+                  : {}),
+                ...(!novasFalhas.pagamento && corpos.pagamento
+                  ? { novaSituacaoPagamento: '', valorPago: '', comprovante: '' }
+                  : {}),
               }
             : e,
         );
@@ -368,7 +421,10 @@ function Conteudo({ rol, onClose, readOnly, onStatusUpdated, notify }: Omit<Pedi
   const mostraAcoesGeral = !readOnly && aba === 'geral';
   const rodape = carregado && pedido && (
     <div className="flex w-full flex-wrap items-center gap-2">
-      <div className="mr-auto flex flex-wrap items-center gap-1.5 text-xs text-muted-foreground" data-testid="pendencias">
+      <div
+        className="mr-auto flex flex-wrap items-center gap-1.5 text-xs text-muted-foreground"
+        data-testid="pendencias"
+      >
         {mostraAcoesGeral && nPendentes > 0 && !confirmando && (
           <>
             {CHIPS_PENDENCIA.filter((c) => pendentes[c.painel]).map((c) => (
@@ -380,16 +436,28 @@ function Conteudo({ rol, onClose, readOnly, onStatusUpdated, notify }: Omit<Pedi
             <span>{textoPendencias(nPendentes)}</span>
           </>
         )}
-        {mostraAcoesGeral && confirmando && <span className="font-medium text-red-600 dark:text-red-400">Confirme o cancelamento</span>}
+        {mostraAcoesGeral && confirmando && (
+          <span className="font-medium text-red-600 dark:text-red-400">Confirme o cancelamento</span>
+        )}
       </div>
       {!readOnly && (
-        <button type="button" className={buttonClass.secondary} title="Imprimir recibo" onClick={() => setReciboAberto(true)}>
+        <button
+          type="button"
+          className={buttonClass.secondary}
+          title="Imprimir recibo"
+          onClick={() => setReciboAberto(true)}
+        >
           <Printer className="h-4 w-4" />
           Recibo
         </button>
       )}
       {!readOnly && podeCobrar && pedido.flgSituacaoPagamento !== 'C' && pedido.flgSituacaoPedido !== 'C' && (
-        <button type="button" className={buttonClass.secondary} title="Realizar cobrança" onClick={() => void abrirCobranca()}>
+        <button
+          type="button"
+          className={buttonClass.secondary}
+          title="Realizar cobrança"
+          onClick={() => void abrirCobranca()}
+        >
           <CreditCard className="h-4 w-4" />
           Cobrar
         </button>
@@ -397,7 +465,12 @@ function Conteudo({ rol, onClose, readOnly, onStatusUpdated, notify }: Omit<Pedi
       {mostraAcoesGeral &&
         (confirmando ? (
           <>
-            <button type="button" className={buttonClass.secondary} disabled={salvando} onClick={() => setConfirmando(false)}>
+            <button
+              type="button"
+              className={buttonClass.secondary}
+              disabled={salvando}
+              onClick={() => setConfirmando(false)}
+            >
               Cancelar
             </button>
             <button type="button" className={buttonClass.danger} disabled={salvando} onClick={() => void salvar()}>
@@ -405,7 +478,12 @@ function Conteudo({ rol, onClose, readOnly, onStatusUpdated, notify }: Omit<Pedi
             </button>
           </>
         ) : (
-          <button type="button" className={buttonClass.primary} disabled={nPendentes === 0 || salvando} onClick={() => void salvar()}>
+          <button
+            type="button"
+            className={buttonClass.primary}
+            disabled={nPendentes === 0 || salvando}
+            onClick={() => void salvar()}
+          >
             {salvando ? (
               <>
                 <Loader2 className="h-4 w-4 animate-spin" />
@@ -416,7 +494,9 @@ function Conteudo({ rol, onClose, readOnly, onStatusUpdated, notify }: Omit<Pedi
             ) : (
               <>
                 Salvar Alterações
-                {nPendentes > 1 && <span className="rounded-full bg-primary-foreground/20 px-1.5 text-xs">{nPendentes}</span>}
+                {nPendentes > 1 && (
+                  <span className="rounded-full bg-primary-foreground/20 px-1.5 text-xs">{nPendentes}</span>
+                )}
               </>
             )}
           </button>
@@ -453,7 +533,9 @@ function Conteudo({ rol, onClose, readOnly, onStatusUpdated, notify }: Omit<Pedi
               aria-selected={aba === a.id}
               onClick={() => setAba(a.id)}
               className={`-mb-px border-b-2 px-3 py-2 text-sm font-medium transition ${
-                aba === a.id ? 'border-primary text-foreground' : 'border-transparent text-muted-foreground hover:text-foreground'
+                aba === a.id
+                  ? 'border-primary text-foreground'
+                  : 'border-transparent text-muted-foreground hover:text-foreground'
               }`}
             >
               {a.label}
@@ -518,7 +600,9 @@ function Conteudo({ rol, onClose, readOnly, onStatusUpdated, notify }: Omit<Pedi
           }}
         />
       )}
-      {pedido && <ReciboServicoModal open={reciboAberto} onClose={() => setReciboAberto(false)} rol={rol} pedido={pedido} />}
+      {pedido && (
+        <ReciboServicoModal open={reciboAberto} onClose={() => setReciboAberto(false)} rol={rol} pedido={pedido} />
+      )}
       {!notify && <ToastContainer toasts={toast.toasts} removeToast={toast.removeToast} />}
     </>
   );
@@ -556,7 +640,19 @@ interface AbaGeralProps {
   confirmando: boolean;
 }
 
-function AbaGeral({ pedido, entregas, carregandoEntregas, cliente, resumo, readOnly, edicao, mudar, erros, falhas, confirmando }: AbaGeralProps) {
+function AbaGeral({
+  pedido,
+  entregas,
+  carregandoEntregas,
+  cliente,
+  resumo,
+  readOnly,
+  edicao,
+  mudar,
+  erros,
+  falhas,
+  confirmando,
+}: AbaGeralProps) {
   const atual = entregaAtual(entregas);
   const end = atual?.endereco;
   const transicoes = transicoesPermitidas(pedido.flgSituacaoPedido);
@@ -633,11 +729,17 @@ function AbaGeral({ pedido, entregas, carregandoEntregas, cliente, resumo, readO
                 <Pilula cor={COR_STATUS[pedido.flgSituacaoPedido ?? '']}>{rotuloStatusPedido(pedido)}</Pilula>
               </div>
               {transicoes.length === 0 ? (
-                <p className="rounded-lg bg-muted px-3 py-2 text-xs text-muted-foreground">Não há alterações permitidas</p>
+                <p className="rounded-lg bg-muted px-3 py-2 text-xs text-muted-foreground">
+                  Não há alterações permitidas
+                </p>
               ) : (
                 <label className="block">
                   <span className={labelCls}>Novo status</span>
-                  <select className={inputClass} value={edicao.novoStatus} onChange={(e) => mudar({ novoStatus: e.target.value })}>
+                  <select
+                    className={inputClass}
+                    value={edicao.novoStatus}
+                    onChange={(e) => mudar({ novoStatus: e.target.value })}
+                  >
                     <option value="">Selecione...</option>
                     {transicoes.map((t) => (
                       <option key={t} value={t}>
@@ -653,13 +755,18 @@ function AbaGeral({ pedido, entregas, carregandoEntregas, cliente, resumo, readO
                   rows={2}
                   className={inputClass}
                   aria-invalid={!!erros.observacaoStatus}
-                  placeholder={edicao.novoStatus === 'C' ? 'Informe o motivo do cancelamento...' : 'Detalhes adicionais (opcional)'}
+                  placeholder={
+                    edicao.novoStatus === 'C' ? 'Informe o motivo do cancelamento...' : 'Detalhes adicionais (opcional)'
+                  }
                   value={edicao.observacaoStatus}
                   onChange={(e) => mudar({ observacaoStatus: e.target.value })}
                 />
               </label>
               {confirmando && (
-                <div role="alert" className="rounded-lg border border-red-500/40 bg-red-500/10 p-2 text-xs text-red-700 dark:text-red-300">
+                <div
+                  role="alert"
+                  className="rounded-lg border border-red-500/40 bg-red-500/10 p-2 text-xs text-red-700 dark:text-red-300"
+                >
                   <p className="flex items-center gap-1 font-semibold">
                     <AlertTriangle className="h-3.5 w-3.5" /> Confirmar cancelamento
                   </p>
@@ -680,7 +787,9 @@ function AbaGeral({ pedido, entregas, carregandoEntregas, cliente, resumo, readO
                 <select
                   className={inputClass}
                   value={sPag}
-                  onChange={(e) => mudar(sugerirValorPago({ ...edicao, novaSituacaoPagamento: e.target.value }, resumo))}
+                  onChange={(e) =>
+                    mudar(sugerirValorPago({ ...edicao, novaSituacaoPagamento: e.target.value }, resumo))
+                  }
                 >
                   <option value="">Selecione...</option>
                   <option value="P">{getSituacaoPagamentoLabel('P')}</option>
@@ -693,7 +802,9 @@ function AbaGeral({ pedido, entregas, carregandoEntregas, cliente, resumo, readO
                   <label className="block">
                     <span className={labelCls}>Valor pago *</span>
                     <span className="relative block">
-                      <span className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-sm text-muted-foreground">R$</span>
+                      <span className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-sm text-muted-foreground">
+                        R$
+                      </span>
                       <input
                         type="number"
                         min={0}
@@ -734,7 +845,9 @@ function AbaGeral({ pedido, entregas, carregandoEntregas, cliente, resumo, readO
                     value={edicao.comprovante}
                     onChange={(e) => mudar({ comprovante: e.target.value })}
                   />
-                  <span className="mt-1 block text-xs text-muted-foreground">Informe uma referência para identificar o pagamento (opcional).</span>
+                  <span className="mt-1 block text-xs text-muted-foreground">
+                    Informe uma referência para identificar o pagamento (opcional).
+                  </span>
                 </label>
               )}
               <TextoErro texto={erros.valorPago} />
@@ -754,7 +867,11 @@ function AbaGeral({ pedido, entregas, carregandoEntregas, cliente, resumo, readO
                 <select
                   className={inputClass}
                   value={edicao.novaForma}
-                  onChange={(e) => mudar(e.target.value === 'E' ? { novaForma: 'E' } : { novaForma: e.target.value, codEndereco: null })}
+                  onChange={(e) =>
+                    mudar(
+                      e.target.value === 'E' ? { novaForma: 'E' } : { novaForma: e.target.value, codEndereco: null },
+                    )
+                  }
                 >
                   <option value="">Selecione...</option>
                   <option value="R">{getFormaEntregaLabel('R')}</option>
@@ -787,7 +904,9 @@ function AbaGeral({ pedido, entregas, carregandoEntregas, cliente, resumo, readO
                     </select>
                   </label>
                   {enderecos.length === 0 && (
-                    <p className="text-xs text-amber-700 dark:text-amber-400">Cadastre um endereço no cliente para habilitar entregas.</p>
+                    <p className="text-xs text-amber-700 dark:text-amber-400">
+                      Cadastre um endereço no cliente para habilitar entregas.
+                    </p>
                   )}
                 </>
               )}
@@ -813,7 +932,8 @@ function AbaGeral({ pedido, entregas, carregandoEntregas, cliente, resumo, readO
 
 function AbaProdutos({ pedido }: { pedido: Pedido }) {
   const linhas = pedido.lstProdutos ?? [];
-  if (linhas.length === 0) return <p className="py-8 text-center text-sm text-muted-foreground">Nenhum produto vinculado a este pedido.</p>;
+  if (linhas.length === 0)
+    return <p className="py-8 text-center text-sm text-muted-foreground">Nenhum produto vinculado a este pedido.</p>;
   const soma = linhas.reduce((s, l) => s + precoLinha(l), 0);
   return (
     <div className="overflow-x-auto rounded-lg border">
@@ -925,7 +1045,10 @@ function AbaTimeline({ rol, timeline }: { rol: number; timeline: PedidoTimelineR
             >
               <Icone className="h-3.5 w-3.5" />
             </span>
-            <div className="rounded-lg border p-3 text-[#111827]" style={{ background: look.bg, borderColor: look.borda }}>
+            <div
+              className="rounded-lg border p-3 text-[#111827]"
+              style={{ background: look.bg, borderColor: look.borda }}
+            >
               <div className="flex flex-wrap items-start justify-between gap-2">
                 <div>
                   <p className="text-sm font-semibold">{tituloTimeline(t)}</p>
@@ -953,7 +1076,11 @@ function AbaTimeline({ rol, timeline }: { rol: number; timeline: PedidoTimelineR
               </div>
               {hist === 'carregando' && <p className="mt-2 text-xs text-[#4b5563]">Carregando histórico...</p>}
               {Array.isArray(hist) && (
-                <div className="mt-3 space-y-2 border-t pt-2" style={{ borderColor: look.borda }} data-testid="historico">
+                <div
+                  className="mt-3 space-y-2 border-t pt-2"
+                  style={{ borderColor: look.borda }}
+                  data-testid="historico"
+                >
                   {hist.length === 0 ? (
                     <p className="text-xs text-[#4b5563]">Nenhum histórico disponível</p>
                   ) : (

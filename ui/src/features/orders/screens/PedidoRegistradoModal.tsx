@@ -53,13 +53,20 @@ export default function PedidoRegistradoModal({ pedido, onClose, onCobrar, onEti
             </div>
             <div>
               <dt className="text-xs text-muted-foreground">Total</dt>
-              <dd className="font-semibold text-green-700 dark:text-green-400">{formatarMoeda(valorTotalPedido(pedido))}</dd>
+              <dd className="font-semibold text-green-700 dark:text-green-400">
+                {formatarMoeda(valorTotalPedido(pedido))}
+              </dd>
             </div>
           </dl>
           <div>
             <p className="mb-2 text-xs font-semibold uppercase tracking-wide text-muted-foreground">Próximos passos</p>
             <div className="grid gap-2">
-              <button ref={cobrar} type="button" onClick={onCobrar} className={`${buttonClass.primary} justify-between`}>
+              <button
+                ref={cobrar}
+                type="button"
+                onClick={onCobrar}
+                className={`${buttonClass.primary} justify-between`}
+              >
                 <span className="inline-flex items-center gap-2">
                   <CreditCard className="h-4 w-4" /> Cobrar Cliente
                 </span>

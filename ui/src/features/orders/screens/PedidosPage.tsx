@@ -1,7 +1,13 @@
 import { useEffect, useMemo, useState } from 'react';
 import { CreditCard, Eye, Tag } from 'lucide-react';
 import { ListTable, type ListColumn } from '../../../components/ListTable';
-import { EMPTY_PAGINATION, listQueryOf, useListState, withRowIds, type ListFilters } from '../../../components/listState';
+import {
+  EMPTY_PAGINATION,
+  listQueryOf,
+  useListState,
+  withRowIds,
+  type ListFilters,
+} from '../../../components/listState';
 import { useListShortcuts } from '../../../components/useListShortcuts';
 import { TableFilterPills } from '../../../components/TableFilterPills';
 import { ToastContainer, useToast } from '../../../components/Toast';
@@ -71,7 +77,12 @@ export default function PedidosPage({ navigate }: PageProps) {
 
   const linhas: Linha[] = useMemo(() => withRowIds(data?.items ?? [], 'rol'), [data]);
   const pagination = data
-    ? { pageNum: data.pageNum || consulta.pageNum, itemsPerPage: data.itemsPerPage || consulta.itemsPerPage, totalRecords: data.totalRecords, totalPages: data.totalPages }
+    ? {
+        pageNum: data.pageNum || consulta.pageNum,
+        itemsPerPage: data.itemsPerPage || consulta.itemsPerPage,
+        totalRecords: data.totalRecords,
+        totalPages: data.totalPages,
+      }
     : EMPTY_PAGINATION;
 
   const novoPedido = perms.canAdd && navigate ? () => navigate('Novo Pedido') : undefined;
@@ -102,7 +113,10 @@ export default function PedidosPage({ navigate }: PageProps) {
     onDelete: perms.canDelete
       ? (i) => {
           const p = linhas[i];
-          if (p) excluirPedido(p).then(aoExcluir, (e: unknown) => falhaExcluir(e instanceof Error ? e : new Error('Falha ao deletar pedido')));
+          if (p)
+            excluirPedido(p).then(aoExcluir, (e: unknown) =>
+              falhaExcluir(e instanceof Error ? e : new Error('Falha ao deletar pedido')),
+            );
         }
       : undefined,
     onF2: podeCobrar ? (i) => linhas[i] && cobrar(linhas[i]) : undefined,
@@ -116,25 +130,64 @@ export default function PedidosPage({ navigate }: PageProps) {
   const colunas: ListColumn<Linha>[] = [
     { id: 'rol', header: 'ROL', accessorKey: 'rol', sortable: true, width: 80 },
     { id: 'nomeCliente', header: 'Cliente', sortable: true, width: 120, cell: (_v, p) => nomeClientePedido(p) },
-    { id: 'valor', header: 'Valor', sortable: true, width: 120, cell: (_v, p) => <span className="whitespace-nowrap tabular-nums">{formatarMoeda(valorTotalPedido(p))}</span> },
+    {
+      id: 'valor',
+      header: 'Valor',
+      sortable: true,
+      width: 120,
+      cell: (_v, p) => <span className="whitespace-nowrap tabular-nums">{formatarMoeda(valorTotalPedido(p))}</span>,
+    },
     { id: 'dtaEmissao', header: 'Data Emissão', sortable: true, cell: (_v, p) => formatData(p.dtaEmissao) },
     { id: 'dtaPrazo', header: 'Data Prazo', sortable: true, cell: (_v, p) => formatData(p.dtaPrazo, '-') },
-    { id: 'flgSituacaoPedido', header: 'Status', sortable: true, cell: (_v, p) => <SituacaoPedidoBadge flgSituacaoPedido={p.flgSituacaoPedido} /> },
-    { id: 'flgSituacaoPagamento', header: 'Pagamento', sortable: true, cell: (_v, p) => <SituacaoPagamentoBadge flgSituacaoPagamento={p.flgSituacaoPagamento} /> },
-    { id: 'flgFormaEntrega', header: 'Entrega', sortable: true, cell: (_v, p) => <FormaEntregaBadge flgFormaEntrega={p.flgFormaEntrega} /> },
+    {
+      id: 'flgSituacaoPedido',
+      header: 'Status',
+      sortable: true,
+      cell: (_v, p) => <SituacaoPedidoBadge flgSituacaoPedido={p.flgSituacaoPedido} />,
+    },
+    {
+      id: 'flgSituacaoPagamento',
+      header: 'Pagamento',
+      sortable: true,
+      cell: (_v, p) => <SituacaoPagamentoBadge flgSituacaoPagamento={p.flgSituacaoPagamento} />,
+    },
+    {
+      id: 'flgFormaEntrega',
+      header: 'Entrega',
+      sortable: true,
+      cell: (_v, p) => <FormaEntregaBadge flgFormaEntrega={p.flgFormaEntrega} />,
+    },
     {
       id: 'actions',
       header: 'Ações',
       cell: (_v, p) => (
         <div className="flex items-center gap-0.5">
-          <button type="button" className={botaoLinha} title="Visualizar pedido" aria-label="Visualizar pedido" onClick={() => setDetalhesRol(p.rol)}>
+          <button
+            type="button"
+            className={botaoLinha}
+            title="Visualizar pedido"
+            aria-label="Visualizar pedido"
+            onClick={() => setDetalhesRol(p.rol)}
+          >
             <Eye className="h-4 w-4" />
           </button>
-          <button type="button" className={botaoLinha} title="Imprimir etiquetas" aria-label="Imprimir etiquetas" onClick={() => setEtiquetasRol(p.rol)}>
+          <button
+            type="button"
+            className={botaoLinha}
+            title="Imprimir etiquetas"
+            aria-label="Imprimir etiquetas"
+            onClick={() => setEtiquetasRol(p.rol)}
+          >
             <Tag className="h-4 w-4" />
           </button>
           {podeCobrar && podeCobrarPedido(p) && (
-            <button type="button" className={botaoLinha} title="Realizar cobrança" aria-label="Realizar cobrança" onClick={() => cobrar(p)}>
+            <button
+              type="button"
+              className={botaoLinha}
+              title="Realizar cobrança"
+              aria-label="Realizar cobrança"
+              onClick={() => cobrar(p)}
+            >
               <CreditCard className="h-4 w-4" />
             </button>
           )}
@@ -225,7 +278,14 @@ export default function PedidosPage({ navigate }: PageProps) {
         open={cobrando !== null}
         rol={cobrando?.rol ?? 0}
         valorPendente={cobrando ? valorTotalPedido(cobrando) : 0}
-        cliente={cobrando ? { codCliente: cobrando.codCliente || cobrando.cliente?.codCliente || 0, nome: nomeClientePedido(cobrando, 'Cliente') } : null}
+        cliente={
+          cobrando
+            ? {
+                codCliente: cobrando.codCliente || cobrando.cliente?.codCliente || 0,
+                nome: nomeClientePedido(cobrando, 'Cliente'),
+              }
+            : null
+        }
         onClose={() => setCobrando(null)}
         onPagamentoRealizado={() => {
           setCobrando(null);

@@ -64,7 +64,10 @@ export default function PrazoCalendario({ id, valor, onChange, disabled }: Prazo
 
   const inicio = new Date(mes.getFullYear(), mes.getMonth(), 1);
   const primeiro = new Date(inicio.getFullYear(), inicio.getMonth(), 1 - inicio.getDay());
-  const dias = Array.from({ length: 42 }, (_, i) => new Date(primeiro.getFullYear(), primeiro.getMonth(), primeiro.getDate() + i));
+  const dias = Array.from(
+    { length: 42 },
+    (_, i) => new Date(primeiro.getFullYear(), primeiro.getMonth(), primeiro.getDate() + i),
+  );
   const hoje = diaLocal(new Date());
 
   return (
@@ -79,18 +82,35 @@ export default function PrazoCalendario({ id, valor, onChange, disabled }: Prazo
         className="flex h-10 w-full items-center justify-between rounded-lg border bg-background px-3 text-sm focus-visible:outline-2 focus-visible:outline-ring disabled:opacity-60"
       >
         <span className={escolhido ? '' : 'text-muted-foreground'}>
-          {escolhido ? escolhido.toLocaleDateString(LOCALE, { day: '2-digit', month: '2-digit', year: 'numeric' }) : `Selecione (${padraoLocale()})`}
+          {escolhido
+            ? escolhido.toLocaleDateString(LOCALE, { day: '2-digit', month: '2-digit', year: 'numeric' })
+            : `Selecione (${padraoLocale()})`}
         </span>
         <CalendarDays className="h-4 w-4 text-muted-foreground" />
       </button>
       {aberto && (
-        <div className="absolute right-0 top-full z-50 mt-1 w-[280px] rounded-lg border bg-popover p-3 text-popover-foreground shadow-xl" data-testid="calendario-prazo">
+        <div
+          className="absolute right-0 top-full z-50 mt-1 w-[280px] rounded-lg border bg-popover p-3 text-popover-foreground shadow-xl"
+          data-testid="calendario-prazo"
+        >
           <div className="mb-2 flex items-center justify-between">
-            <button type="button" aria-label="Mês anterior" onClick={() => setMes(new Date(mes.getFullYear(), mes.getMonth() - 1, 1))} className="rounded p-1 hover:bg-muted">
+            <button
+              type="button"
+              aria-label="Mês anterior"
+              onClick={() => setMes(new Date(mes.getFullYear(), mes.getMonth() - 1, 1))}
+              className="rounded p-1 hover:bg-muted"
+            >
               <ChevronLeft className="h-4 w-4" />
             </button>
-            <span className="text-sm font-medium capitalize">{inicio.toLocaleDateString(LOCALE, { month: 'long', year: 'numeric' })}</span>
-            <button type="button" aria-label="Próximo mês" onClick={() => setMes(new Date(mes.getFullYear(), mes.getMonth() + 1, 1))} className="rounded p-1 hover:bg-muted">
+            <span className="text-sm font-medium capitalize">
+              {inicio.toLocaleDateString(LOCALE, { month: 'long', year: 'numeric' })}
+            </span>
+            <button
+              type="button"
+              aria-label="Próximo mês"
+              onClick={() => setMes(new Date(mes.getFullYear(), mes.getMonth() + 1, 1))}
+              className="rounded p-1 hover:bg-muted"
+            >
               <ChevronRight className="h-4 w-4" />
             </button>
           </div>
@@ -131,7 +151,11 @@ export default function PrazoCalendario({ id, valor, onChange, disabled }: Prazo
             >
               Limpar
             </button>
-            <button type="button" onClick={() => escolher(new Date())} className="rounded px-2 py-1 text-xs font-medium text-primary hover:bg-muted">
+            <button
+              type="button"
+              onClick={() => escolher(new Date())}
+              className="rounded px-2 py-1 text-xs font-medium text-primary hover:bg-muted"
+            >
               Hoje
             </button>
           </div>

@@ -24,7 +24,12 @@ export default function ReciboServicoModal({ open, onClose, rol, pedido }: Recib
     enabled: open && !pedido,
     retry: false,
   });
-  const qEmpresa = useQuery({ queryKey: ['config', 'empresa', 'recibo'], queryFn: getEmpresaRecibo, enabled: open, staleTime: 0 });
+  const qEmpresa = useQuery({
+    queryKey: ['config', 'empresa', 'recibo'],
+    queryFn: getEmpresaRecibo,
+    enabled: open,
+    staleTime: 0,
+  });
   const [imprimindo, setImprimindo] = useState(false);
   const [aviso, setAviso] = useState<{ tipo: 'ok' | 'erro'; texto: string } | null>(null);
 
@@ -90,7 +95,9 @@ export default function ReciboServicoModal({ open, onClose, rol, pedido }: Recib
             {t}
           </p>
         ))}
-        <p className="my-2 border-2 border-black p-1 text-center text-[13px] font-bold tracking-[1px]">COMPROVANTE DE PRESTAÇÃO DE SERVIÇO</p>
+        <p className="my-2 border-2 border-black p-1 text-center text-[13px] font-bold tracking-[1px]">
+          COMPROVANTE DE PRESTAÇÃO DE SERVIÇO
+        </p>
         {linha('Nº ROL:', dados.rol)}
         {linha('Emissão:', dados.emissao)}
         {linha('Prazo:', dados.prazo)}
@@ -155,12 +162,20 @@ export default function ReciboServicoModal({ open, onClose, rol, pedido }: Recib
             )}
           </span>
           {aviso && (
-            <span role={aviso.tipo === 'erro' ? 'alert' : 'status'} className={`flex items-center gap-1 text-xs ${aviso.tipo === 'erro' ? 'text-red-600 dark:text-red-400' : 'text-green-700 dark:text-green-400'}`}>
+            <span
+              role={aviso.tipo === 'erro' ? 'alert' : 'status'}
+              className={`flex items-center gap-1 text-xs ${aviso.tipo === 'erro' ? 'text-red-600 dark:text-red-400' : 'text-green-700 dark:text-green-400'}`}
+            >
               {aviso.tipo === 'ok' && <CheckCircle2 className="h-3.5 w-3.5" />}
               {aviso.texto}
             </span>
           )}
-          <button type="button" className={buttonClass.primary} disabled={!registro || imprimindo} onClick={() => void imprimir()}>
+          <button
+            type="button"
+            className={buttonClass.primary}
+            disabled={!registro || imprimindo}
+            onClick={() => void imprimir()}
+          >
             {imprimindo ? <Loader2 className="h-4 w-4 animate-spin" /> : <Printer className="h-4 w-4" />}
             {imprimindo ? 'Imprimindo...' : 'Imprimir Comprovante'}
           </button>

@@ -39,8 +39,9 @@ export default function TrocarClienteModal({ acao, itens, onCancelar, onConfirma
       <div className="rounded-lg border border-red-500/40 bg-red-50 p-3 text-sm text-red-800 dark:bg-red-950 dark:text-red-200">
         <p className="font-semibold">O carrinho será limpo</p>
         <p className="mt-1">
-          Você possui {itens} {itens === 1 ? 'item' : 'itens'} no carrinho. Como os preços dependem da tabela de preços do cliente, ao trocar ou remover o cliente, os
-          produtos precisam ser adicionados novamente com os preços corretos.
+          Você possui {itens} {itens === 1 ? 'item' : 'itens'} no carrinho. Como os preços dependem da tabela de preços
+          do cliente, ao trocar ou remover o cliente, os produtos precisam ser adicionados novamente com os preços
+          corretos.
         </p>
       </div>
     </Dialog>

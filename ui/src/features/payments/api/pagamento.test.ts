@@ -64,13 +64,16 @@ describe('aguardarPagamento', () => {
     expect(srv.maximo()).toBe(1);
   });
 
-  it.each(['CANCELADO', 'ERRO', 'TIMEOUT', 'ESTORNADO'])('a %s report ends the wait like an approval', async (status) => {
-    const srv = servidorDeStatus([ok('PROCESSANDO'), ok(status), ok('APROVADO')]);
-    const { relogio } = relogioFalso();
-    const final = await pagamentoService.aguardarPagamento(ID, undefined, 60, 2000, { relogio });
-    expect(final.status).toBe(status);
-    expect(srv.fetch).toHaveBeenCalledTimes(2);
-  });
+  it.each(['CANCELADO', 'ERRO', 'TIMEOUT', 'ESTORNADO'])(
+    'a %s report ends the wait like an approval',
+    async (status) => {
+      const srv = servidorDeStatus([ok('PROCESSANDO'), ok(status), ok('APROVADO')]);
+      const { relogio } = relogioFalso();
+      const final = await pagamentoService.aguardarPagamento(ID, undefined, 60, 2000, { relogio });
+      expect(final.status).toBe(status);
+      expect(srv.fetch).toHaveBeenCalledTimes(2);
+    },
+  );
 
   it('failing on every attempt gives 60 warnings, 60 requests strictly in turn, then the time-out record', async () => {
     const srv = servidorDeStatus([falha]);
@@ -157,29 +160,46 @@ describe('payment service calls', () => {
       if (url.includes('/pedido/')) return { status: 200, body: { valorTotal: 100, valorPago: 20, valorPendente: 80 } };
       return { status: 201, body: { success: true, data: { transacaoId: 'x', status: 'PENDENTE' } } };
     });
-    expect((await pagamentoService.cobrar({ pedidoRol: 3, valor: 40, formaPagamento: 'PIX', parcelas: 1 })).transacaoId).toBe('x');
-    expect(await pagamentoService.getPagamentosPedido(3)).toEqual({ valorTotal: 100, valorPago: 20, valorPendente: 80 });
+    expect(
+      (await pagamentoService.cobrar({ pedidoRol: 3, valor: 40, formaPagamento: 'PIX', parcelas: 1 })).transacaoId,
+    ).toBe('x');
+    expect(await pagamentoService.getPagamentosPedido(3)).toEqual({
+      valorTotal: 100,
+      valorPago: 20,
+      valorPendente: 80,
+    });
     await pagamentoService.registrarManual({ pedidoRol: 3, valor: 10, formaPagamento: 'DINHEIRO', parcelas: 1 });
     await pagamentoService.estornar('a/b');
     await pagamentoService.adicionarSaldo(9, { valor: 5, formaPagamento: 'PIX' });
     expect(vistos).toEqual([
       ['POST', '/api/Pagamentos/v1/cobrar', { pedidoRol: 3, valor: 40, formaPagamento: 'PIX', parcelas: 1 }],
       ['GET', '/api/Pagamentos/v1/pedido/3', undefined],
-      ['POST', '/api/Pagamentos/v1/registrar-manual', { pedidoRol: 3, valor: 10, formaPagamento: 'DINHEIRO', parcelas: 1 }],
+      [
+        'POST',
+        '/api/Pagamentos/v1/registrar-manual',
+        { pedidoRol: 3, valor: 10, formaPagamento: 'DINHEIRO', parcelas: 1 },
+      ],
       ['POST', '/api/Pagamentos/v1/estornar/a%2Fb', {}],
       ['POST', '/api/Clientes/v1/9/adicionar-saldo', { valor: 5, formaPagamento: 'PIX' }],
     ]);
   });
 
   it('lets a refusal through with the server message', async () => {
-    stubFetch(() => ({ status: 409, body: { success: false, processMessage: 'Saldo insuficiente. Disponível: R$ 30,00.' } }));
-    await expect(pagamentoService.registrarManual({ pedidoRol: 3, valor: 50, formaPagamento: 'SALDO', parcelas: 1 })).rejects.toThrow('Saldo insuficiente');
+    stubFetch(() => ({
+      status: 409,
+      body: { success: false, processMessage: 'Saldo insuficiente. Disponível: R$ 30,00.' },
+    }));
+    await expect(
+      pagamentoService.registrarManual({ pedidoRol: 3, valor: 50, formaPagamento: 'SALDO', parcelas: 1 }),
+    ).rejects.toThrow('Saldo insuficiente');
   });
 
   it('turns a failed transactions list into its fixed message and logs the cause', async () => {
     const erro = vi.spyOn(console, 'error').mockImplementation(() => {});
     stubFetch(() => ({ status: 500, body: { success: false, processMessage: 'boom' } }));
-    await expect(pagamentoService.getAllTransacoesPagamento({ pageNum: 1 })).rejects.toThrow('Falha ao carregar transações de pagamento');
+    await expect(pagamentoService.getAllTransacoesPagamento({ pageNum: 1 })).rejects.toThrow(
+      'Falha ao carregar transações de pagamento',
+    );
     expect(erro.mock.calls[0][0]).toBe('Erro ao buscar transações de pagamento:');
     erro.mockRestore();
   });

@@ -38,7 +38,9 @@ export async function estornar(transacaoId: string): Promise<TransacaoResultado>
 }
 
 export async function adicionarSaldo(codCliente: number, request: AdicionarSaldoRequest): Promise<unknown> {
-  return unwrapResposta<unknown>(await post(ApiUrlBuilder.getClientesUrl(`/v1/${seg(codCliente)}/adicionar-saldo`), request));
+  return unwrapResposta<unknown>(
+    await post(ApiUrlBuilder.getClientesUrl(`/v1/${seg(codCliente)}/adicionar-saldo`), request),
+  );
 }
 
 /**
@@ -46,7 +48,9 @@ export async function adicionarSaldo(codCliente: number, request: AdicionarSaldo
  * the customer record itself belongs to the catalogue.
  */
 export async function getCreditosCliente(codCliente: number): Promise<number> {
-  const resposta = unwrapResposta<unknown>(await get(ApiUrlBuilder.getClientesUrl(API_ENDPOINTS.CLIENTES.BY_ID(seg(codCliente)))));
+  const resposta = unwrapResposta<unknown>(
+    await get(ApiUrlBuilder.getClientesUrl(API_ENDPOINTS.CLIENTES.BY_ID(seg(codCliente)))),
+  );
   const registro = Array.isArray(resposta) ? resposta[0] : resposta;
   const creditos = (registro as { creditos?: unknown } | null)?.creditos;
   return typeof creditos === 'number' && Number.isFinite(creditos) ? creditos : 0;

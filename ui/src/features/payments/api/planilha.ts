@@ -10,7 +10,10 @@ export interface Planilha {
 /** Writes the workbook (the writer is loaded only now) and hands it to the browser's download. */
 export async function salvarPlanilha(p: Planilha): Promise<Blob> {
   const { default: writeXlsxFile } = await import('write-excel-file/browser');
-  const blob = await writeXlsxFile(p.linhas, { sheet: p.aba, columns: p.larguras.map((width) => ({ width })) }).toBlob();
+  const blob = await writeXlsxFile(p.linhas, {
+    sheet: p.aba,
+    columns: p.larguras.map((width) => ({ width })),
+  }).toBlob();
   const href = URL.createObjectURL(blob);
   const link = document.createElement('a');
   link.href = href;

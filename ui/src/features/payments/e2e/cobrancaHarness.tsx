@@ -21,7 +21,13 @@ declare global {
 
 let root: Root | null = null;
 
-export function abrirCobranca(props: { rol: number; valorPendente: number; valorTotal?: number; cliente?: { codCliente: number; nome: string; creditos?: number } | null; comRecibo?: boolean }): void {
+export function abrirCobranca(props: {
+  rol: number;
+  valorPendente: number;
+  valorTotal?: number;
+  cliente?: { codCliente: number; nome: string; creditos?: number } | null;
+  comRecibo?: boolean;
+}): void {
   const registro: RegistroHarness = { realizados: [], fechamentos: 0, recibos: 0 };
   window.__cobranca = registro;
   if (!root) {

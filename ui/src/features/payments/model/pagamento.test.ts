@@ -146,19 +146,49 @@ describe('charge rules', () => {
     expect(valorRegistrado('PIX', 40, 80, 0)).toBe(40);
   });
 
-  const base: DadosRegistro = { rol: 7, forma: 'DEBITO', valor: 100, saldo: 0, parcelas: 3, bandeira: 'VISA', observacao: '  ' };
+  const base: DadosRegistro = {
+    rol: 7,
+    forma: 'DEBITO',
+    valor: 100,
+    saldo: 0,
+    parcelas: 3,
+    bandeira: 'VISA',
+    observacao: '  ',
+  };
   it.each<[string, Partial<DadosRegistro>, object]>([
-    ['debit keeps one instalment and its brand', {}, { pedidoRol: 7, valor: 100, formaPagamento: 'DEBITO', parcelas: 1, bandeira: 'VISA' }],
-    ['credit sends its instalments', { forma: 'CREDITO' }, { pedidoRol: 7, valor: 100, formaPagamento: 'CREDITO', parcelas: 3, bandeira: 'VISA' }],
-    ['cash drops a brand chosen for a card', { forma: 'DINHEIRO', observacao: ' troco ' }, { pedidoRol: 7, valor: 100, formaPagamento: 'DINHEIRO', parcelas: 1, observacao: 'troco' }],
-    ['SALDO sends the balance when it is short', { forma: 'SALDO', valor: 50, saldo: 30, bandeira: '' }, { pedidoRol: 7, valor: 30, formaPagamento: 'SALDO', parcelas: 1 }],
-    ['credit without a brand omits it', { forma: 'CREDITO', bandeira: '', parcelas: 0 }, { pedidoRol: 7, valor: 100, formaPagamento: 'CREDITO', parcelas: 1 }],
+    [
+      'debit keeps one instalment and its brand',
+      {},
+      { pedidoRol: 7, valor: 100, formaPagamento: 'DEBITO', parcelas: 1, bandeira: 'VISA' },
+    ],
+    [
+      'credit sends its instalments',
+      { forma: 'CREDITO' },
+      { pedidoRol: 7, valor: 100, formaPagamento: 'CREDITO', parcelas: 3, bandeira: 'VISA' },
+    ],
+    [
+      'cash drops a brand chosen for a card',
+      { forma: 'DINHEIRO', observacao: ' troco ' },
+      { pedidoRol: 7, valor: 100, formaPagamento: 'DINHEIRO', parcelas: 1, observacao: 'troco' },
+    ],
+    [
+      'SALDO sends the balance when it is short',
+      { forma: 'SALDO', valor: 50, saldo: 30, bandeira: '' },
+      { pedidoRol: 7, valor: 30, formaPagamento: 'SALDO', parcelas: 1 },
+    ],
+    [
+      'credit without a brand omits it',
+      { forma: 'CREDITO', bandeira: '', parcelas: 0 },
+      { pedidoRol: 7, valor: 100, formaPagamento: 'CREDITO', parcelas: 1 },
+    ],
   ])('registration body: %s', (_, mudanca, esperado) => {
     expect(montarRegistroManual({ ...base, ...mudanca })).toEqual(esperado);
   });
 
   it('tells the caller the amount recorded and the change beside it', () => {
-    expect(mensagemPagamentoAprovado({ valorPago: 80, troco: 15 })).toBe('Pagamento de R$\u00a080,00 aprovado! Troco: R$\u00a015,00');
+    expect(mensagemPagamentoAprovado({ valorPago: 80, troco: 15 })).toBe(
+      'Pagamento de R$\u00a080,00 aprovado! Troco: R$\u00a015,00',
+    );
     expect(mensagemPagamentoAprovado({ valorPago: 40 })).toBe('Pagamento de R$\u00a040,00 aprovado!');
   });
 });

@@ -15,10 +15,13 @@ export const FORMAS_PAGAMENTO: Record<FormaPagamento, { label: string; curto: st
 
 /** Full label of a method code; a code outside the table has none. */
 export function labelFormaPagamento(codigo: string | null | undefined): string | undefined {
-  return codigo && Object.hasOwn(FORMAS_PAGAMENTO, codigo) ? FORMAS_PAGAMENTO[codigo as FormaPagamento].label : undefined;
+  return codigo && Object.hasOwn(FORMAS_PAGAMENTO, codigo)
+    ? FORMAS_PAGAMENTO[codigo as FormaPagamento].label
+    : undefined;
 }
 
-export type StatusTransacao = 'PENDENTE' | 'PROCESSANDO' | 'APROVADO' | 'CANCELADO' | 'ESTORNADO' | 'ESTORNO_PENDENTE' | 'TIMEOUT' | 'ERRO';
+export type StatusTransacao =
+  'PENDENTE' | 'PROCESSANDO' | 'APROVADO' | 'CANCELADO' | 'ESTORNADO' | 'ESTORNO_PENDENTE' | 'TIMEOUT' | 'ERRO';
 
 export const STATUS_TRANSACAO: Record<StatusTransacao, { label: string; variant: BadgeVariant; final: boolean }> = {
   PENDENTE: { label: 'Aguardando', variant: 'warning', final: false },
@@ -33,7 +36,9 @@ export const STATUS_TRANSACAO: Record<StatusTransacao, { label: string; variant:
 };
 
 export function labelStatusTransacao(codigo: string | null | undefined): string | undefined {
-  return codigo && Object.hasOwn(STATUS_TRANSACAO, codigo) ? STATUS_TRANSACAO[codigo as StatusTransacao].label : undefined;
+  return codigo && Object.hasOwn(STATUS_TRANSACAO, codigo)
+    ? STATUS_TRANSACAO[codigo as StatusTransacao].label
+    : undefined;
 }
 
 export function isStatusFinal(codigo: string | null | undefined): boolean {
@@ -133,7 +138,13 @@ export interface AtualizarPagamentoPedidoRequest {
 
 /** The answer itself, or the `data` of a response envelope (whatever its `success` says). */
 export function unwrapResposta<T>(resposta: unknown): T {
-  if (resposta !== null && typeof resposta === 'object' && !Array.isArray(resposta) && 'data' in resposta && 'success' in resposta) {
+  if (
+    resposta !== null &&
+    typeof resposta === 'object' &&
+    !Array.isArray(resposta) &&
+    'data' in resposta &&
+    'success' in resposta
+  ) {
     return (resposta as { data: T }).data;
   }
   return resposta as T;
@@ -221,7 +232,12 @@ export function calcularTroco(valorEntregue: number, pendente: number | null | u
 }
 
 /** What the server records for a payment of the given method and amount. */
-export function valorRegistrado(forma: FormaPagamento, valor: number, pendente: number | null | undefined, saldo: number): number {
+export function valorRegistrado(
+  forma: FormaPagamento,
+  valor: number,
+  pendente: number | null | undefined,
+  saldo: number,
+): number {
   if (forma === 'SALDO') return valorSaldo(valor, saldo);
   if (forma === 'DINHEIRO' && pendente !== null && pendente !== undefined && pendente > 0) {
     return arredondarMoeda(Math.min(valor, pendente));

@@ -1,6 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import type { TransacaoPagamento } from './pagamento';
-import { COLUNAS_EXPORTACAO, corStatus, linhasExportacao, nomeArquivoExportacao, observacaoTransacao, queryTransacoes, textoParcelas } from './transacoes';
+import {
+  COLUNAS_EXPORTACAO,
+  corStatus,
+  linhasExportacao,
+  nomeArquivoExportacao,
+  observacaoTransacao,
+  queryTransacoes,
+  textoParcelas,
+} from './transacoes';
 
 const pagamento: TransacaoPagamento = {
   id: '8f1c2a7e-0000-4000-8000-000000000001',
@@ -20,7 +28,15 @@ const pagamento: TransacaoPagamento = {
   updatedBy: 'admin',
   metadados: '{"observacao":"  cliente pediu nota  "}',
 };
-const recarga: TransacaoPagamento = { id: 'r', rol: null, valorPago: 25.5, formaPagamento: 'PIX', status: 'APROVADO', parcelas: 1, dtaTransacao: '2025-03-07T13:05:09Z' };
+const recarga: TransacaoPagamento = {
+  id: 'r',
+  rol: null,
+  valorPago: 25.5,
+  formaPagamento: 'PIX',
+  status: 'APROVADO',
+  parcelas: 1,
+  dtaTransacao: '2025-03-07T13:05:09Z',
+};
 
 describe('transaction cells', () => {
   it.each([
@@ -52,7 +68,12 @@ describe('transaction cells', () => {
 describe('list query', () => {
   it('sends the search as defFilter and only the two known filters when set', () => {
     expect(
-      queryTransacoes({ filters: { search: '45,90', status: 'APROVADO', formaPagamento: '', outro: 'x' }, pageNum: 2, itemsPerPage: 20, orderBy: 'valorPago desc' }),
+      queryTransacoes({
+        filters: { search: '45,90', status: 'APROVADO', formaPagamento: '', outro: 'x' },
+        pageNum: 2,
+        itemsPerPage: 20,
+        orderBy: 'valorPago desc',
+      }),
     ).toEqual({ pageNum: 2, itemsPerPage: 20, defFilter: '45,90', newOrderBy: 'valorPago desc', status: 'APROVADO' });
   });
 });
@@ -81,7 +102,20 @@ describe('spreadsheet export', () => {
     const d = new Date('2025-03-07T13:05:09Z');
     const p = (n: number) => String(n).padStart(2, '0');
     const local = `${p(d.getDate())}/${p(d.getMonth() + 1)}/${d.getFullYear()}, ${p(d.getHours())}:${p(d.getMinutes())}:${p(d.getSeconds())}`;
-    expect(linha).toEqual([15, 45.9, 'Cartão de Crédito', 'VISA', 3, 'Aprovado', local, null, '000123', null, null, 'admin']);
+    expect(linha).toEqual([
+      15,
+      45.9,
+      'Cartão de Crédito',
+      'VISA',
+      3,
+      'Aprovado',
+      local,
+      null,
+      '000123',
+      null,
+      null,
+      'admin',
+    ]);
     expect(linhaRecarga[0]).toBeNull();
     expect(linhaRecarga[2]).toBe('PIX');
     expect(linhaRecarga[5]).toBe('APROVADO');

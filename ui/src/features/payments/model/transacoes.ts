@@ -75,7 +75,12 @@ export function observacaoTransacao(t: Pick<TransacaoPagamento, 'rol' | 'metadad
 }
 
 /** The list query for the screen's state: the search is defFilter, only the two known filters travel. */
-export function queryTransacoes(estado: { filters: ListFilters; pageNum: number; itemsPerPage: number; orderBy: string }): ListQuery {
+export function queryTransacoes(estado: {
+  filters: ListFilters;
+  pageNum: number;
+  itemsPerPage: number;
+  orderBy: string;
+}): ListQuery {
   const q: ListQuery = {
     pageNum: estado.pageNum,
     itemsPerPage: estado.itemsPerPage,

@@ -19,16 +19,50 @@ function servidor(s: Servidor) {
   const registros: Record<string, unknown>[] = [];
   const fetch = stubFetch(async (url, init) => {
     const path = new URL(url).pathname;
-    if (path.startsWith('/api/Pagamentos/v1/pedido/')) return { status: 200, body: { success: true, data: s.resumo ?? { valorTotal: 100, valorPago: 20, valorPendente: 80 } } };
-    if (path.startsWith('/api/Clientes/v1/')) return { status: 200, body: { success: true, data: [{ codCliente: 4, creditos: s.creditos ?? 0 }] } };
+    if (path.startsWith('/api/Pagamentos/v1/pedido/'))
+      return {
+        status: 200,
+        body: { success: true, data: s.resumo ?? { valorTotal: 100, valorPago: 20, valorPendente: 80 } },
+      };
+    if (path.startsWith('/api/Clientes/v1/'))
+      return { status: 200, body: { success: true, data: [{ codCliente: 4, creditos: s.creditos ?? 0 }] } };
     if (path === '/api/Pagamentos/v1/registrar-manual') {
       const body = JSON.parse(String(init.body));
       registros.push(body);
       if (s.registrar) return s.registrar(body);
-      return { status: 201, body: { success: true, data: { transacaoId: 't-1', status: 'APROVADO', valorPago: body.valor, formaPagamento: body.formaPagamento } } };
+      return {
+        status: 201,
+        body: {
+          success: true,
+          data: { transacaoId: 't-1', status: 'APROVADO', valorPago: body.valor, formaPagamento: body.formaPagamento },
+        },
+      };
     }
-    if (path === '/api/Pagamentos/v1/cobrar') return s.cobrar ? s.cobrar() : { status: 201, body: { success: true, data: { transacaoId: 'pix-1', status: 'PENDENTE', qrCode: 'data:image/png;base64,AAAA', qrCodeTexto: '000201...' } } };
-    if (path.startsWith('/api/Pagamentos/v1/status/')) return s.status ? s.status() : { status: 200, body: { success: true, data: { transacaoId: 'pix-1', status: 'PENDENTE', valorPago: 0, formaPagamento: 'PIX' } } };
+    if (path === '/api/Pagamentos/v1/cobrar')
+      return s.cobrar
+        ? s.cobrar()
+        : {
+            status: 201,
+            body: {
+              success: true,
+              data: {
+                transacaoId: 'pix-1',
+                status: 'PENDENTE',
+                qrCode: 'data:image/png;base64,AAAA',
+                qrCodeTexto: '000201...',
+              },
+            },
+          };
+    if (path.startsWith('/api/Pagamentos/v1/status/'))
+      return s.status
+        ? s.status()
+        : {
+            status: 200,
+            body: {
+              success: true,
+              data: { transacaoId: 'pix-1', status: 'PENDENTE', valorPago: 0, formaPagamento: 'PIX' },
+            },
+          };
     return { status: 404, body: { success: false, processMessage: 'não encontrado' } };
   });
   return { fetch, registros };
@@ -40,7 +74,15 @@ function abrir(props: Partial<CobrancaModalProps> = {}) {
   const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
   const utils = render(
     <QueryClientProvider client={client}>
-      <CobrancaModal open rol={12} valorPendente={80} cliente={{ codCliente: 4, nome: 'Maria', creditos: 0 }} onClose={onClose} onPagamentoRealizado={onPagamentoRealizado} {...props} />
+      <CobrancaModal
+        open
+        rol={12}
+        valorPendente={80}
+        cliente={{ codCliente: 4, nome: 'Maria', creditos: 0 }}
+        onClose={onClose}
+        onPagamentoRealizado={onPagamentoRealizado}
+        {...props}
+      />
     </QueryClientProvider>,
   );
   return { onClose, onPagamentoRealizado, ...utils };
@@ -67,7 +109,19 @@ describe('CobrancaModal', { timeout: 30000 }, () => {
     const user = userEvent.setup();
     // The server records what was pending and answers the change in its message.
     const { registros } = servidor({
-      registrar: (b) => ({ status: 201, body: { success: true, data: { transacaoId: 't-9', status: 'APROVADO', valorPago: 80, formaPagamento: b.formaPagamento, mensagem: 'Troco: R$ 15,00' } } }),
+      registrar: (b) => ({
+        status: 201,
+        body: {
+          success: true,
+          data: {
+            transacaoId: 't-9',
+            status: 'APROVADO',
+            valorPago: 80,
+            formaPagamento: b.formaPagamento,
+            mensagem: 'Troco: R$ 15,00',
+          },
+        },
+      }),
     });
     const { onPagamentoRealizado } = abrir();
     await prontos();
@@ -98,13 +152,21 @@ describe('CobrancaModal', { timeout: 30000 }, () => {
     expect(resultado).toHaveTextContent(`R$ 80,00`);
     expect(resultado).toHaveTextContent(`Troco: R$ 15,00`);
     expect(onPagamentoRealizado).toHaveBeenCalledTimes(1);
-    expect(onPagamentoRealizado.mock.calls[0][0]).toMatchObject({ valorPago: 80, troco: 15, formaPagamento: 'DINHEIRO', transacaoId: 't-9' });
+    expect(onPagamentoRealizado.mock.calls[0][0]).toMatchObject({
+      valorPago: 80,
+      troco: 15,
+      formaPagamento: 'DINHEIRO',
+      transacaoId: 't-9',
+    });
   });
 
   it('F4 then Crédito with 3 instalments registers CREDITO x3; back to Débito registers DEBITO x1; a card brand never travels with cash', async () => {
     const user = userEvent.setup();
     let resposta = adiado<Reply>();
-    const { registros } = servidor({ resumo: { valorTotal: 100, valorPago: 0, valorPendente: 100 }, registrar: () => resposta.promise });
+    const { registros } = servidor({
+      resumo: { valorTotal: 100, valorPago: 0, valorPendente: 100 },
+      registrar: () => resposta.promise,
+    });
     abrir({ valorPendente: 100 });
     await prontos();
     await user.keyboard('{F4}{Enter}');
@@ -122,7 +184,13 @@ describe('CobrancaModal', { timeout: 30000 }, () => {
     await user.click(screen.getByRole('radio', { name: 'Crédito' }));
     await user.selectOptions(screen.getByLabelText('Parcelas'), '3');
     await user.click(screen.getByTestId('cobranca-confirmar'));
-    expect(registros[0]).toEqual({ pedidoRol: 12, valor: 100, formaPagamento: 'CREDITO', parcelas: 3, bandeira: 'ELO' });
+    expect(registros[0]).toEqual({
+      pedidoRol: 12,
+      valor: 100,
+      formaPagamento: 'CREDITO',
+      parcelas: 3,
+      bandeira: 'ELO',
+    });
 
     // While the registration is in flight, Escape and the back arrow wait.
     await user.keyboard('{Escape}');
@@ -141,7 +209,10 @@ describe('CobrancaModal', { timeout: 30000 }, () => {
     await user.click(screen.getByRole('button', { name: 'Voltar' }));
     await user.keyboard('{F6}{Enter}{Enter}');
     expect(registros[2]).toEqual({ pedidoRol: 12, valor: 100, formaPagamento: 'DINHEIRO', parcelas: 1 });
-    resposta.resolve({ status: 201, body: { success: true, data: { transacaoId: 't', status: 'APROVADO', valorPago: 100 } } });
+    resposta.resolve({
+      status: 201,
+      body: { success: true, data: { transacaoId: 't', status: 'APROVADO', valorPago: 100 } },
+    });
     await screen.findByText('Pagamento Aprovado');
   });
 
@@ -156,7 +227,10 @@ describe('CobrancaModal', { timeout: 30000 }, () => {
     primeiro.unmount();
 
     const { registros } = servidor({ creditos: 30, resumo: { valorTotal: 50, valorPago: 0, valorPendente: 50 } });
-    const { onPagamentoRealizado } = abrir({ valorPendente: 50, cliente: { codCliente: 4, nome: 'Maria', creditos: 5 } });
+    const { onPagamentoRealizado } = abrir({
+      valorPendente: 50,
+      cliente: { codCliente: 4, nome: 'Maria', creditos: 5 },
+    });
     await prontos();
     await screen.findByText(`Disponível: R$ 30,00`);
     await user.keyboard('{F7}');
@@ -172,7 +246,15 @@ describe('CobrancaModal', { timeout: 30000 }, () => {
 
   it('PIX approved on its first report shows the approval and tells the caller once', async () => {
     const user = userEvent.setup();
-    servidor({ status: () => ({ status: 200, body: { success: true, data: { transacaoId: 'pix-1', status: 'APROVADO', valorPago: 80, formaPagamento: 'PIX', nsuTransacao: '555' } } }) });
+    servidor({
+      status: () => ({
+        status: 200,
+        body: {
+          success: true,
+          data: { transacaoId: 'pix-1', status: 'APROVADO', valorPago: 80, formaPagamento: 'PIX', nsuTransacao: '555' },
+        },
+      }),
+    });
     const { onPagamentoRealizado } = abrir({ onPrintRecibo: vi.fn() });
     await prontos();
     await user.keyboard('{F5}{Enter}');
@@ -180,12 +262,24 @@ describe('CobrancaModal', { timeout: 30000 }, () => {
     expect(screen.getByTestId('cobranca-resultado')).toHaveTextContent('NSU:555');
     expect(screen.getByRole('button', { name: /Imprimir Recibo/ })).toBeInTheDocument();
     expect(onPagamentoRealizado).toHaveBeenCalledTimes(1);
-    expect(onPagamentoRealizado.mock.calls[0][0]).toMatchObject({ valorPago: 80, formaPagamento: 'PIX', transacaoId: 'pix-1' });
+    expect(onPagamentoRealizado.mock.calls[0][0]).toMatchObject({
+      valorPago: 80,
+      formaPagamento: 'PIX',
+      transacaoId: 'pix-1',
+    });
   });
 
   it('a charge the provider cancels ends on "Pagamento Não Realizado", and the caller is not told', async () => {
     const user = userEvent.setup();
-    servidor({ status: () => ({ status: 200, body: { success: true, data: { transacaoId: 'pix-1', status: 'CANCELADO', valorPago: 0, formaPagamento: 'PIX' } } }) });
+    servidor({
+      status: () => ({
+        status: 200,
+        body: {
+          success: true,
+          data: { transacaoId: 'pix-1', status: 'CANCELADO', valorPago: 0, formaPagamento: 'PIX' },
+        },
+      }),
+    });
     const { onPagamentoRealizado, onClose } = abrir({ onPrintRecibo: vi.fn() });
     await prontos();
     await user.keyboard('{F5}{Enter}');
@@ -209,7 +303,10 @@ describe('CobrancaModal', { timeout: 30000 }, () => {
     await user.click(screen.getByRole('button', { name: 'Voltar' }));
     await user.keyboard('{F6}{Enter}{Enter}');
     await screen.findByText('Pagamento Aprovado');
-    status.resolve({ status: 200, body: { success: true, data: { transacaoId: 'pix-1', status: 'APROVADO', valorPago: 80, formaPagamento: 'PIX' } } });
+    status.resolve({
+      status: 200,
+      body: { success: true, data: { transacaoId: 'pix-1', status: 'APROVADO', valorPago: 80, formaPagamento: 'PIX' } },
+    });
     await new Promise((r) => setTimeout(r, 50));
     expect(screen.getByTestId('cobranca-resultado')).toHaveTextContent('Dinheiro');
     expect(onPagamentoRealizado).toHaveBeenCalledTimes(1);
@@ -227,18 +324,28 @@ describe('CobrancaModal', { timeout: 30000 }, () => {
     await user.keyboard('{Enter}');
     await screen.findByText('Pagamento Aprovado');
     expect(registros[0]).toMatchObject({ formaPagamento: 'PIX', valor: 80 });
-    status.resolve({ status: 200, body: { success: true, data: { transacaoId: 'pix-1', status: 'APROVADO', valorPago: 80, formaPagamento: 'PIX' } } });
+    status.resolve({
+      status: 200,
+      body: { success: true, data: { transacaoId: 'pix-1', status: 'APROVADO', valorPago: 80, formaPagamento: 'PIX' } },
+    });
     await new Promise((r) => setTimeout(r, 50));
     expect(onPagamentoRealizado).toHaveBeenCalledTimes(1);
   });
 
   it('a failed PIX charge goes to manual confirmation with the server message', async () => {
     const user = userEvent.setup();
-    servidor({ cobrar: () => ({ status: 409, body: { success: false, processMessage: 'Chave PIX da empresa não configurada.' } }) });
+    servidor({
+      cobrar: () => ({
+        status: 409,
+        body: { success: false, processMessage: 'Chave PIX da empresa não configurada.' },
+      }),
+    });
     abrir();
     await prontos();
     await user.keyboard('{F5}{Enter}');
     expect(await screen.findByRole('alert')).toHaveTextContent('Chave PIX da empresa não configurada.');
-    expect(screen.getByText('Confirme o recebimento do PIX via app do banco e clique em confirmar.')).toBeInTheDocument();
+    expect(
+      screen.getByText('Confirme o recebimento do PIX via app do banco e clique em confirmar.'),
+    ).toBeInTheDocument();
   });
 });

@@ -75,11 +75,41 @@ export default function CobrancaModal(props: CobrancaModalProps) {
 
 export { CobrancaModal };
 
-const TILES: { forma: Exclude<FormaPagamento, 'SALDO'>; texto: string; tecla: string; icone: ReactNode; ativo: string }[] = [
-  { forma: 'CREDITO', texto: 'Crédito', tecla: 'F3', icone: <CreditCard className="h-6 w-6" />, ativo: 'border-blue-500 bg-blue-500/10 text-blue-700 dark:text-blue-300' },
-  { forma: 'DEBITO', texto: 'Débito', tecla: 'F4', icone: <CreditCard className="h-6 w-6" />, ativo: 'border-violet-500 bg-violet-500/10 text-violet-700 dark:text-violet-300' },
-  { forma: 'PIX', texto: 'PIX', tecla: 'F5', icone: <Smartphone className="h-6 w-6" />, ativo: 'border-[#32BCAD] bg-[#32BCAD]/10 text-[#1d7f74] dark:text-[#5fd6c9]' },
-  { forma: 'DINHEIRO', texto: 'Dinheiro', tecla: 'F6', icone: <Banknote className="h-6 w-6" />, ativo: 'border-amber-500 bg-amber-500/10 text-amber-700 dark:text-amber-300' },
+const TILES: {
+  forma: Exclude<FormaPagamento, 'SALDO'>;
+  texto: string;
+  tecla: string;
+  icone: ReactNode;
+  ativo: string;
+}[] = [
+  {
+    forma: 'CREDITO',
+    texto: 'Crédito',
+    tecla: 'F3',
+    icone: <CreditCard className="h-6 w-6" />,
+    ativo: 'border-blue-500 bg-blue-500/10 text-blue-700 dark:text-blue-300',
+  },
+  {
+    forma: 'DEBITO',
+    texto: 'Débito',
+    tecla: 'F4',
+    icone: <CreditCard className="h-6 w-6" />,
+    ativo: 'border-violet-500 bg-violet-500/10 text-violet-700 dark:text-violet-300',
+  },
+  {
+    forma: 'PIX',
+    texto: 'PIX',
+    tecla: 'F5',
+    icone: <Smartphone className="h-6 w-6" />,
+    ativo: 'border-[#32BCAD] bg-[#32BCAD]/10 text-[#1d7f74] dark:text-[#5fd6c9]',
+  },
+  {
+    forma: 'DINHEIRO',
+    texto: 'Dinheiro',
+    tecla: 'F6',
+    icone: <Banknote className="h-6 w-6" />,
+    ativo: 'border-amber-500 bg-amber-500/10 text-amber-700 dark:text-amber-300',
+  },
 ];
 
 const TECLAS: Record<string, FormaPagamento> = { F3: 'CREDITO', F4: 'DEBITO', F5: 'PIX', F6: 'DINHEIRO', F7: 'SALDO' };
@@ -117,7 +147,10 @@ function IconeForma({ forma }: { forma: FormaPagamento | null }) {
 function CaixaErro({ erro }: { erro: string | null }) {
   if (!erro) return null;
   return (
-    <div role="alert" className="flex items-start gap-2 rounded-lg border border-red-500/40 bg-red-500/10 p-3 text-sm text-red-700 dark:text-red-300">
+    <div
+      role="alert"
+      className="flex items-start gap-2 rounded-lg border border-red-500/40 bg-red-500/10 p-3 text-sm text-red-700 dark:text-red-300"
+    >
       <AlertCircle aria-hidden className="mt-0.5 h-4 w-4 shrink-0" />
       <span>{erro}</span>
     </div>
@@ -128,7 +161,15 @@ function Dica({ children }: { children: ReactNode }) {
   return <span className="ml-1 text-xs font-normal opacity-60">{children}</span>;
 }
 
-function Cobranca({ onClose, rol, valorPendente, cliente, onPagamentoRealizado, valorTotal, onPrintRecibo }: CobrancaModalProps) {
+function Cobranca({
+  onClose,
+  rol,
+  valorPendente,
+  cliente,
+  onPagamentoRealizado,
+  valorTotal,
+  onPrintRecibo,
+}: CobrancaModalProps) {
   const queryClient = useQueryClient();
   const pendenteInicial = arredondarMoeda(valorPendente);
   const [etapa, setEtapa] = useState<Etapa>('selecao');
@@ -295,7 +336,12 @@ function Cobranca({ onClose, rol, valorPendente, cliente, onPagamentoRealizado, 
     setBusy(true);
     setErro(null);
     try {
-      const r = await pagamentoService.cobrar({ pedidoRol: rol, valor: arredondarMoeda(valor), formaPagamento: 'PIX', parcelas: 1 });
+      const r = await pagamentoService.cobrar({
+        pedidoRol: rol,
+        valor: arredondarMoeda(valor),
+        formaPagamento: 'PIX',
+        parcelas: 1,
+      });
       if (!montado.current) return;
       if (r?.qrCode) {
         setCobranca(r);
@@ -442,7 +488,8 @@ function Cobranca({ onClose, rol, valorPendente, cliente, onPagamentoRealizado, 
     if (etapa === 'selecao') {
       // A focused control other than a method tile takes Enter itself.
       if (botao && !botao.hasAttribute('data-forma')) return;
-      if (alvo?.getAttribute('role') === 'combobox' || alvo?.tagName === 'SELECT' || alvo?.tagName === 'TEXTAREA') return;
+      if (alvo?.getAttribute('role') === 'combobox' || alvo?.tagName === 'SELECT' || alvo?.tagName === 'TEXTAREA')
+        return;
       e.preventDefault();
       continuar();
     } else if (etapa === 'confirmar_manual') {
@@ -482,13 +529,24 @@ function Cobranca({ onClose, rol, valorPendente, cliente, onPagamentoRealizado, 
     setTextoValor(null);
   };
 
-  const valorGrande = forma === 'SALDO' ? valorSaldo(valor, saldo) : forma === 'DINHEIRO' && pendente > 0 && valor > pendente ? pendente : valor;
+  const valorGrande =
+    forma === 'SALDO'
+      ? valorSaldo(valor, saldo)
+      : forma === 'DINHEIRO' && pendente > 0 && valor > pendente
+        ? pendente
+        : valor;
   const trocoPrevisto = forma === 'DINHEIRO' ? calcularTroco(valor, pendente > 0 ? pendente : null) : 0;
 
   const rodape = (() => {
     if (etapa === 'selecao') {
       return (
-        <button type="button" className={`${buttonClass.primary} w-full`} disabled={!podeContinuar} onClick={continuar} data-testid="cobranca-continuar">
+        <button
+          type="button"
+          className={`${buttonClass.primary} w-full`}
+          disabled={!podeContinuar}
+          onClick={continuar}
+          data-testid="cobranca-continuar"
+        >
           {busy ? (
             <>
               <Loader2 aria-hidden className="h-4 w-4 animate-spin" />
@@ -505,7 +563,13 @@ function Cobranca({ onClose, rol, valorPendente, cliente, onPagamentoRealizado, 
     }
     if (etapa === 'confirmar_manual') {
       return (
-        <button type="button" className={`${buttonClass.primary} w-full`} disabled={busy} onClick={() => void confirmar()} data-testid="cobranca-confirmar">
+        <button
+          type="button"
+          className={`${buttonClass.primary} w-full`}
+          disabled={busy}
+          onClick={() => void confirmar()}
+          data-testid="cobranca-confirmar"
+        >
           {busy ? (
             <>
               <Loader2 aria-hidden className="h-4 w-4 animate-spin" />
@@ -587,7 +651,9 @@ function Cobranca({ onClose, rol, valorPendente, cliente, onPagamentoRealizado, 
                 Valor a cobrar
               </label>
               <div className="relative">
-                <span className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-sm text-muted-foreground">R$</span>
+                <span className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-sm text-muted-foreground">
+                  R$
+                </span>
                 <input
                   id="cobranca-valor"
                   type="text"
@@ -620,7 +686,10 @@ function Cobranca({ onClose, rol, valorPendente, cliente, onPagamentoRealizado, 
             <div className="space-y-2">
               <p className="text-sm font-medium">Formato de Recebimento</p>
               {carregandoResumo ? (
-                <div className="flex h-14 animate-pulse items-center justify-center gap-2 rounded-lg border bg-muted/50 text-xs text-muted-foreground" aria-busy="true">
+                <div
+                  className="flex h-14 animate-pulse items-center justify-center gap-2 rounded-lg border bg-muted/50 text-xs text-muted-foreground"
+                  aria-busy="true"
+                >
                   <Loader2 aria-hidden className="h-4 w-4 animate-spin" />
                 </div>
               ) : (
@@ -634,7 +703,10 @@ function Cobranca({ onClose, rol, valorPendente, cliente, onPagamentoRealizado, 
                       forma === 'SALDO' ? 'border-primary bg-primary/10' : 'border-border hover:bg-muted'
                     }`}
                   >
-                    <span aria-hidden className={`flex h-4 w-4 items-center justify-center rounded-full border-2 ${forma === 'SALDO' ? 'border-primary' : 'border-muted-foreground/50'}`}>
+                    <span
+                      aria-hidden
+                      className={`flex h-4 w-4 items-center justify-center rounded-full border-2 ${forma === 'SALDO' ? 'border-primary' : 'border-muted-foreground/50'}`}
+                    >
                       {forma === 'SALDO' && <span className="h-2 w-2 rounded-full bg-primary" />}
                     </span>
                     <Wallet aria-hidden className="h-5 w-5 text-primary" />
@@ -642,7 +714,9 @@ function Cobranca({ onClose, rol, valorPendente, cliente, onPagamentoRealizado, 
                       <span className="block text-sm font-semibold">Usar Saldo da Carteira</span>
                       <span className="block text-xs text-muted-foreground">Disponível: {formatarMoeda(saldo)}</span>
                     </span>
-                    <kbd className="rounded border bg-muted px-1.5 text-[10px] font-semibold text-muted-foreground">F7</kbd>
+                    <kbd className="rounded border bg-muted px-1.5 text-[10px] font-semibold text-muted-foreground">
+                      F7
+                    </kbd>
                   </button>
                 )
               )}
@@ -661,7 +735,9 @@ function Cobranca({ onClose, rol, valorPendente, cliente, onPagamentoRealizado, 
                   >
                     {t.icone}
                     {t.texto}
-                    <kbd className="absolute right-1.5 top-1.5 rounded border bg-muted px-1 text-[10px] font-semibold text-muted-foreground">{t.tecla}</kbd>
+                    <kbd className="absolute right-1.5 top-1.5 rounded border bg-muted px-1 text-[10px] font-semibold text-muted-foreground">
+                      {t.tecla}
+                    </kbd>
                   </button>
                 ))}
               </div>
@@ -678,7 +754,10 @@ function Cobranca({ onClose, rol, valorPendente, cliente, onPagamentoRealizado, 
                 {formatarMoeda(valorGrande)}
               </p>
               {trocoPrevisto > 0 && (
-                <div className="mx-auto flex max-w-xs justify-between gap-4 rounded-lg border border-amber-500/40 bg-amber-500/10 px-3 py-2 text-sm text-amber-800 dark:text-amber-200" data-testid="cobranca-troco">
+                <div
+                  className="mx-auto flex max-w-xs justify-between gap-4 rounded-lg border border-amber-500/40 bg-amber-500/10 px-3 py-2 text-sm text-amber-800 dark:text-amber-200"
+                  data-testid="cobranca-troco"
+                >
                   <span>
                     Valor Entregue: <strong>{formatarMoeda(valor)}</strong>
                   </span>
@@ -722,7 +801,12 @@ function Cobranca({ onClose, rol, valorPendente, cliente, onPagamentoRealizado, 
                     <label htmlFor="cobranca-parcelas" className="text-sm font-medium">
                       Parcelas
                     </label>
-                    <select id="cobranca-parcelas" className={inputClass} value={String(parcelas)} onChange={(e) => setParcelas(Number(e.target.value) || 1)}>
+                    <select
+                      id="cobranca-parcelas"
+                      className={inputClass}
+                      value={String(parcelas)}
+                      onChange={(e) => setParcelas(Number(e.target.value) || 1)}
+                    >
                       <option value="" disabled>
                         Selecione...
                       </option>
@@ -738,7 +822,12 @@ function Cobranca({ onClose, rol, valorPendente, cliente, onPagamentoRealizado, 
                   <label htmlFor="cobranca-bandeira" className="text-sm font-medium">
                     Bandeira (opcional)
                   </label>
-                  <select id="cobranca-bandeira" className={inputClass} value={bandeira} onChange={(e) => setBandeira(e.target.value)}>
+                  <select
+                    id="cobranca-bandeira"
+                    className={inputClass}
+                    value={bandeira}
+                    onChange={(e) => setBandeira(e.target.value)}
+                  >
                     <option value="">Selecione...</option>
                     {BANDEIRAS.map((b) => (
                       <option key={b.value} value={b.value}>
@@ -772,7 +861,16 @@ function Cobranca({ onClose, rol, valorPendente, cliente, onPagamentoRealizado, 
           <div className="space-y-3 text-center">
             <p className="text-sm font-semibold">Escaneie o QR Code</p>
             <div className="mx-auto w-fit rounded-lg bg-white p-3">
-              {cobranca.qrCode && <img src={cobranca.qrCode} alt="QR Code PIX" width={192} height={192} className="h-48 w-48" style={{ imageRendering: 'pixelated' }} />}
+              {cobranca.qrCode && (
+                <img
+                  src={cobranca.qrCode}
+                  alt="QR Code PIX"
+                  width={192}
+                  height={192}
+                  className="h-48 w-48"
+                  style={{ imageRendering: 'pixelated' }}
+                />
+              )}
             </div>
             <p className="text-2xl font-bold tabular-nums">{formatarMoeda(valor)}</p>
             {cobranca.qrCodeTexto && (
@@ -823,7 +921,9 @@ function Desfecho({ resultado }: { resultado: Resultado }) {
   const status = STATUS_TRANSACAO[t.status as StatusTransacao];
   return (
     <div className="space-y-3 text-center" data-testid="cobranca-resultado">
-      <div className={`mx-auto flex h-16 w-16 items-center justify-center rounded-full ${aprovado ? 'bg-green-500/15 text-green-600' : 'bg-red-500/15 text-red-600'}`}>
+      <div
+        className={`mx-auto flex h-16 w-16 items-center justify-center rounded-full ${aprovado ? 'bg-green-500/15 text-green-600' : 'bg-red-500/15 text-red-600'}`}
+      >
         {aprovado ? <CheckCircle2 aria-hidden className="h-9 w-9" /> : <XCircle aria-hidden className="h-9 w-9" />}
       </div>
       <h3 className="text-lg font-bold">{aprovado ? 'Pagamento Aprovado' : 'Pagamento Não Realizado'}</h3>
@@ -833,7 +933,11 @@ function Desfecho({ resultado }: { resultado: Resultado }) {
           <dt className="text-muted-foreground">Valor:</dt>
           <dd className="font-semibold tabular-nums">
             {formatarMoeda(arredondarMoeda(t.valorPago))}
-            {troco > 0 && <span className="ml-2 font-normal text-amber-700 dark:text-amber-300">(Troco: {formatarMoeda(troco)})</span>}
+            {troco > 0 && (
+              <span className="ml-2 font-normal text-amber-700 dark:text-amber-300">
+                (Troco: {formatarMoeda(troco)})
+              </span>
+            )}
           </dd>
           <dt className="text-muted-foreground">Forma:</dt>
           <dd>{labelFormaPagamento(t.formaPagamento) ?? t.formaPagamento}</dd>

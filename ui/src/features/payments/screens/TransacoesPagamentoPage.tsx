@@ -40,12 +40,20 @@ const COLUNAS: ListColumn<TransacaoPagamento>[] = [
     sortable: true,
     cell: (_, t) =>
       isRecarga(t) ? (
-        <span className="inline-flex rounded-full bg-blue-500/10 px-2 py-0.5 text-xs font-medium text-blue-700 dark:text-blue-300">Recarga</span>
+        <span className="inline-flex rounded-full bg-blue-500/10 px-2 py-0.5 text-xs font-medium text-blue-700 dark:text-blue-300">
+          Recarga
+        </span>
       ) : (
         <span className="font-medium">{t.rol}</span>
       ),
   },
-  { id: 'valorPago', header: 'Valor', width: 120, sortable: true, cell: (_, t) => <span className="tabular-nums">{formatarMoeda(t.valorPago)}</span> },
+  {
+    id: 'valorPago',
+    header: 'Valor',
+    width: 120,
+    sortable: true,
+    cell: (_, t) => <span className="tabular-nums">{formatarMoeda(t.valorPago)}</span>,
+  },
   { id: 'formaPagamento', header: 'Forma', width: 110, sortable: true, cell: (_, t) => textoForma(t) },
   { id: 'bandeira', header: 'Bandeira', width: 100, sortable: true, cell: (_, t) => t.bandeira || vazio },
   { id: 'parcelas', header: 'Parcelas', width: 80, sortable: true, cell: (_, t) => textoParcelas(t.parcelas) },
@@ -63,14 +71,23 @@ const COLUNAS: ListColumn<TransacaoPagamento>[] = [
   },
   { id: 'dtaTransacao', header: 'Data', sortable: true, cell: (_, t) => formatarData(t.dtaTransacao) },
   { id: 'dtaConfirmacao', header: 'Confirmação', sortable: true, cell: (_, t) => formatarData(t.dtaConfirmacao) },
-  { id: 'nsuTransacao', header: 'NSU', width: 100, cell: (_, t) => (t.nsuTransacao ? <span className="font-mono text-xs">{t.nsuTransacao}</span> : vazio) },
+  {
+    id: 'nsuTransacao',
+    header: 'NSU',
+    width: 100,
+    cell: (_, t) => (t.nsuTransacao ? <span className="font-mono text-xs">{t.nsuTransacao}</span> : vazio),
+  },
   { id: 'updatedBy', header: 'Operador', width: 100, sortable: true, cell: (_, t) => t.updatedBy || vazio },
 ];
 
 export default function TransacoesPagamentoPage(_props: PageProps) {
   const { canView } = usePagePermissions('Wash', 'Pagamentos');
   if (!canView) {
-    return <p className="rounded-lg border bg-card p-6 text-sm text-muted-foreground">Você não tem permissão para visualizar esta página.</p>;
+    return (
+      <p className="rounded-lg border bg-card p-6 text-sm text-muted-foreground">
+        Você não tem permissão para visualizar esta página.
+      </p>
+    );
   }
   return <Transacoes />;
 }
@@ -78,7 +95,10 @@ export default function TransacoesPagamentoPage(_props: PageProps) {
 function Transacoes() {
   const estado = useListState('transacoes-pagamento');
   const { filters, pageNum, itemsPerPage, orderBy } = estado;
-  const query = useMemo(() => queryTransacoes({ filters, pageNum, itemsPerPage, orderBy }), [filters, pageNum, itemsPerPage, orderBy]);
+  const query = useMemo(
+    () => queryTransacoes({ filters, pageNum, itemsPerPage, orderBy }),
+    [filters, pageNum, itemsPerPage, orderBy],
+  );
   const lista = useTransacoesPagamento(query);
   const { toasts, removeToast, error: erroToast, success } = useToast();
   const [detalhe, setDetalhe] = useState<TransacaoPagamento | null>(null);
@@ -88,7 +108,12 @@ function Transacoes() {
 
   const linhas = lista.data?.items ?? [];
   const paginacao = lista.data
-    ? { pageNum: lista.data.pageNum || estado.pageNum, itemsPerPage: lista.data.itemsPerPage || estado.itemsPerPage, totalRecords: lista.data.totalRecords, totalPages: lista.data.totalPages }
+    ? {
+        pageNum: lista.data.pageNum || estado.pageNum,
+        itemsPerPage: lista.data.itemsPerPage || estado.itemsPerPage,
+        totalRecords: lista.data.totalRecords,
+        totalPages: lista.data.totalPages,
+      }
     : EMPTY_PAGINATION;
   const search = typeof estado.filters.search === 'string' ? estado.filters.search : '';
   const [campoOrdem, direcao] = estado.orderBy.split(' ');
@@ -101,7 +126,8 @@ function Transacoes() {
     isActive: !detalhe && pedidoAberto === null,
   });
 
-  const setFiltro = (chave: string, valor: string | undefined) => estado.setFilters({ ...estado.filters, [chave]: valor });
+  const setFiltro = (chave: string, valor: string | undefined) =>
+    estado.setFilters({ ...estado.filters, [chave]: valor });
 
   const exportar = async () => {
     if (linhas.length === 0 || exportando) return;
@@ -129,7 +155,14 @@ function Transacoes() {
         description="Histórico de todas as transações financeiras do sistema."
         data={linhas}
         columns={COLUNAS}
-        actions={[{ id: 'detalhes', icon: <Eye className="h-4 w-4" />, tooltip: 'Ver detalhes da transação', onClick: setDetalhe }]}
+        actions={[
+          {
+            id: 'detalhes',
+            icon: <Eye className="h-4 w-4" />,
+            tooltip: 'Ver detalhes da transação',
+            onClick: setDetalhe,
+          },
+        ]}
         pagination={paginacao}
         onPageChange={estado.setPageNum}
         onItemsPerPageChange={estado.setItemsPerPage}
@@ -149,7 +182,10 @@ function Transacoes() {
           <>
             <div className="flex w-full flex-wrap items-center gap-3">
               <div className="relative min-w-64 flex-1">
-                <Search aria-hidden className="pointer-events-none absolute left-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground" />
+                <Search
+                  aria-hidden
+                  className="pointer-events-none absolute left-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground"
+                />
                 <input
                   type="search"
                   value={search}
@@ -167,15 +203,32 @@ function Transacoes() {
                 aria-label="Atualizar lista"
                 className="inline-flex h-9 w-9 items-center justify-center rounded-lg border bg-background transition hover:bg-accent disabled:pointer-events-none disabled:opacity-40"
               >
-                <RefreshCw aria-hidden className={`h-4 w-4 ${lista.isRefetching && !lista.isLoading ? 'animate-spin' : ''}`} />
+                <RefreshCw
+                  aria-hidden
+                  className={`h-4 w-4 ${lista.isRefetching && !lista.isLoading ? 'animate-spin' : ''}`}
+                />
               </button>
-              <button type="button" className={buttonClass.secondary} disabled={linhas.length === 0 || exportando} onClick={() => void exportar()}>
-                {exportando ? <Loader2 aria-hidden className="h-4 w-4 animate-spin" /> : <Download aria-hidden className="h-4 w-4" />}
+              <button
+                type="button"
+                className={buttonClass.secondary}
+                disabled={linhas.length === 0 || exportando}
+                onClick={() => void exportar()}
+              >
+                {exportando ? (
+                  <Loader2 aria-hidden className="h-4 w-4 animate-spin" />
+                ) : (
+                  <Download aria-hidden className="h-4 w-4" />
+                )}
                 Exportar Excel
               </button>
             </div>
             <div className="flex w-full flex-wrap gap-3">
-              <TableFilterPills label="Status" value={(estado.filters.status as string) ?? null} options={FILTRO_STATUS} onChange={(v) => setFiltro('status', v)} />
+              <TableFilterPills
+                label="Status"
+                value={(estado.filters.status as string) ?? null}
+                options={FILTRO_STATUS}
+                onChange={(v) => setFiltro('status', v)}
+              />
               <TableFilterPills
                 label="Forma de Pagamento"
                 value={(estado.filters.formaPagamento as string) ?? null}

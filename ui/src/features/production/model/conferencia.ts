@@ -64,7 +64,8 @@ export function progressoConferencia(itens: readonly ItemConferencia[]): Progres
   };
 }
 
-const porNumero = (i: ItemConferencia, codigo: string) => i.item.toString().padStart(2, '0') === codigo.padStart(2, '0');
+const porNumero = (i: ItemConferencia, codigo: string) =>
+  i.item.toString().padStart(2, '0') === codigo.padStart(2, '0');
 const porProduto = (i: ItemConferencia, codigo: string) => String(i.codProduto) === codigo;
 
 export type ResultadoLeitura =
@@ -103,9 +104,12 @@ export function interpretarLeitura(
   }
 
   const sku = codigo.toLowerCase();
-  const achado = itens.find((i) => pendente(i) && (porProduto(i, codigo) || porNumero(i, codigo) || i.sku.toLowerCase().includes(sku)));
+  const achado = itens.find(
+    (i) => pendente(i) && (porProduto(i, codigo) || porNumero(i, codigo) || i.sku.toLowerCase().includes(sku)),
+  );
   if (achado) return { tipo: 'conferir', item: achado };
-  if (itens.some((i) => conferido(i) && (porProduto(i, codigo) || porNumero(i, codigo)))) return { tipo: 'ja-conferido' };
+  if (itens.some((i) => conferido(i) && (porProduto(i, codigo) || porNumero(i, codigo))))
+    return { tipo: 'ja-conferido' };
   const naProducao = itens.find((i) => !i.isElegivel && (porProduto(i, codigo) || porNumero(i, codigo)));
   if (naProducao) return { tipo: 'em-producao', item: naProducao };
   return { tipo: 'nao-encontrado' };

@@ -29,16 +29,54 @@ export interface TamanhoEtiqueta {
 }
 
 export const TAMANHOS_ETIQUETA: Readonly<Record<TamanhoEtiquetaKey, TamanhoEtiqueta>> = {
-  small: { key: 'small', botao: 'Pequena', descricao: '50x25mm', larguraMm: 50, alturaMm: 25, margemMm: 1, headerPx: 7, infoPx: 6, moduloPx: 1, barraPx: 20, textoBarraPx: 8 },
-  medium: { key: 'medium', botao: 'Média', descricao: '60x30mm', larguraMm: 60, alturaMm: 30, margemMm: 1.5, headerPx: 8, infoPx: 7, moduloPx: 1.2, barraPx: 25, textoBarraPx: 10 },
-  large: { key: 'large', botao: 'Grande', descricao: '80x40mm', larguraMm: 80, alturaMm: 40, margemMm: 2, headerPx: 10, infoPx: 8, moduloPx: 1.5, barraPx: 35, textoBarraPx: 12 },
+  small: {
+    key: 'small',
+    botao: 'Pequena',
+    descricao: '50x25mm',
+    larguraMm: 50,
+    alturaMm: 25,
+    margemMm: 1,
+    headerPx: 7,
+    infoPx: 6,
+    moduloPx: 1,
+    barraPx: 20,
+    textoBarraPx: 8,
+  },
+  medium: {
+    key: 'medium',
+    botao: 'Média',
+    descricao: '60x30mm',
+    larguraMm: 60,
+    alturaMm: 30,
+    margemMm: 1.5,
+    headerPx: 8,
+    infoPx: 7,
+    moduloPx: 1.2,
+    barraPx: 25,
+    textoBarraPx: 10,
+  },
+  large: {
+    key: 'large',
+    botao: 'Grande',
+    descricao: '80x40mm',
+    larguraMm: 80,
+    alturaMm: 40,
+    margemMm: 2,
+    headerPx: 10,
+    infoPx: 8,
+    moduloPx: 1.5,
+    barraPx: 35,
+    textoBarraPx: 12,
+  },
 };
 export const TAMANHO_PADRAO: TamanhoEtiquetaKey = 'medium';
 export const TAMANHOS_ORDEM: readonly TamanhoEtiquetaKey[] = ['small', 'medium', 'large'];
 
 /** An unrecognised key prints like "medium". */
 export function tamanhoEtiqueta(key: string): TamanhoEtiqueta {
-  return Object.prototype.hasOwnProperty.call(TAMANHOS_ETIQUETA, key) ? TAMANHOS_ETIQUETA[key as TamanhoEtiquetaKey] : TAMANHOS_ETIQUETA.medium;
+  return Object.prototype.hasOwnProperty.call(TAMANHOS_ETIQUETA, key)
+    ? TAMANHOS_ETIQUETA[key as TamanhoEtiquetaKey]
+    : TAMANHOS_ETIQUETA.medium;
 }
 
 /** CSS page size of a label: "60mm 30mm". */

@@ -32,7 +32,8 @@ export function contarEtapas(cards: readonly CardLinha[]): ContagemEtapas {
   const c: ContagemEtapas = { TODAS: cards.length, R: 0, L: 0, S: 0, A: 0, P: 0 };
   for (const { linha } of cards) {
     if (etapaDaLinha(linha) === 'R') c.R++;
-    else if (linha.flgEtapa === 'L' || linha.flgEtapa === 'S' || linha.flgEtapa === 'A' || linha.flgEtapa === 'P') c[linha.flgEtapa]++;
+    else if (linha.flgEtapa === 'L' || linha.flgEtapa === 'S' || linha.flgEtapa === 'A' || linha.flgEtapa === 'P')
+      c[linha.flgEtapa]++;
   }
   return c;
 }
@@ -48,7 +49,10 @@ export function limitarFoco(foco: number, total: number): number {
 }
 
 /** Picker match: ROL containing the text, or customer name containing it (any case). Blank shows all. */
-export function filtrarPedidos<T extends Pick<Pedido, 'rol' | 'nomeCliente'>>(pedidos: readonly T[], texto: string): T[] {
+export function filtrarPedidos<T extends Pick<Pedido, 'rol' | 'nomeCliente'>>(
+  pedidos: readonly T[],
+  texto: string,
+): T[] {
   const busca = texto.trim().toLowerCase();
   if (!busca) return pedidos.slice();
   return pedidos.filter((p) => String(p.rol).includes(busca) || (p.nomeCliente ?? '').toLowerCase().includes(busca));
@@ -68,7 +72,9 @@ export function rotuloPedido(p: Pick<Pedido, 'rol' | 'nomeCliente' | 'cliente'>)
 }
 
 /** Alt+1..6 → filter; uses the physical key so that layouts and Alt-composed characters agree. */
-export function filtroDaTecla(e: Pick<KeyboardEvent, 'altKey' | 'ctrlKey' | 'metaKey' | 'key' | 'code'>): FiltroEtapa | null {
+export function filtroDaTecla(
+  e: Pick<KeyboardEvent, 'altKey' | 'ctrlKey' | 'metaKey' | 'key' | 'code'>,
+): FiltroEtapa | null {
   if (!e.altKey || e.ctrlKey || e.metaKey) return null;
   const m = /^(?:Digit|Numpad)([1-6])$/.exec(e.code) ?? /^([1-6])$/.exec(e.key);
   return m ? FILTROS_ETAPA[Number(m[1]) - 1] : null;

@@ -1,9 +1,24 @@
 import { describe, expect, it } from 'vitest';
 import type { Pedido, PedidoItem } from '../../orders';
 import { diasRestantes, urgenciaPrazo } from './urgencia';
-import { cardsVisiveis, contarEtapas, filtrarPedidos, filtroDaTecla, limitarFoco, montarCards, rolParaBusca } from './painel';
+import {
+  cardsVisiveis,
+  contarEtapas,
+  filtrarPedidos,
+  filtroDaTecla,
+  limitarFoco,
+  montarCards,
+  rolParaBusca,
+} from './painel';
 import { formatSku, interpretarLeitura, montarItensConferencia, progressoConferencia } from './conferencia';
-import { abreviacaoServico, codigoEtiqueta, lerCodigoEtiqueta, montarEtiquetas, paginaEtiqueta, prazoCurto } from './etiquetas';
+import {
+  abreviacaoServico,
+  codigoEtiqueta,
+  lerCodigoEtiqueta,
+  montarEtiquetas,
+  paginaEtiqueta,
+  prazoCurto,
+} from './etiquetas';
 
 const DIA = 86_400_000;
 const AGORA = Date.UTC(2026, 4, 10, 15, 0, 0);
@@ -66,7 +81,12 @@ describe('panel cards', () => {
   ])('focus %i with %i cards → %i', (foco, total, esperado) => expect(limitarFoco(foco, total)).toBe(esperado));
 
   it('picker finds by ROL digits or name; a missing ROL is looked up', () => {
-    const lista = [{ rol: 1523, nomeCliente: 'Ana' }, { rol: 915, nomeCliente: 'Bruno' }, { rol: 7, nomeCliente: 'Loja 15 de Novembro' }, { rol: 8, nomeCliente: 'Zé' }];
+    const lista = [
+      { rol: 1523, nomeCliente: 'Ana' },
+      { rol: 915, nomeCliente: 'Bruno' },
+      { rol: 7, nomeCliente: 'Loja 15 de Novembro' },
+      { rol: 8, nomeCliente: 'Zé' },
+    ];
     expect(filtrarPedidos(lista, '15').map((p) => p.rol)).toEqual([1523, 915, 7]);
     expect(filtrarPedidos(lista, '  ').length).toBe(4);
     expect(filtrarPedidos(lista, 'BRU').map((p) => p.rol)).toEqual([915]);
@@ -96,24 +116,82 @@ describe('conference', () => {
   const itens = montarItensConferencia({ lstProdutos: linhas });
 
   it('builds each line with its fields', () => {
-    expect(itens.map(({ item, nome, etapaAtual, isElegivel, escaneado, sku, id }) => ({ item, nome, etapaAtual, isElegivel, escaneado, sku, id }))).toEqual([
+    expect(
+      itens.map(({ item, nome, etapaAtual, isElegivel, escaneado, sku, id }) => ({
+        item,
+        nome,
+        etapaAtual,
+        isElegivel,
+        escaneado,
+        sku,
+        id,
+      })),
+    ).toEqual([
       { item: 1, nome: 'Camisa', etapaAtual: 'S', isElegivel: true, escaneado: false, sku: 'SKU-0013', id: '13_1_sem' },
-      { item: 2, nome: 'Calça', etapaAtual: 'P', isElegivel: true, escaneado: true, sku: 'SKU-0012-A', id: '12_2_Azul' },
-      { item: 3, nome: 'Produto 7', etapaAtual: 'S', isElegivel: true, escaneado: false, sku: 'SKU-0007', id: '7_3_sem' },
-      { item: 4, nome: 'Produto 12345', etapaAtual: 'L', isElegivel: false, escaneado: false, sku: 'SKU-12345', id: '12345_4_sem' },
-      { item: 5, nome: 'Produto 13', etapaAtual: 'L', isElegivel: true, escaneado: false, sku: 'SKU-0013', id: '13_5_sem' },
+      {
+        item: 2,
+        nome: 'Calça',
+        etapaAtual: 'P',
+        isElegivel: true,
+        escaneado: true,
+        sku: 'SKU-0012-A',
+        id: '12_2_Azul',
+      },
+      {
+        item: 3,
+        nome: 'Produto 7',
+        etapaAtual: 'S',
+        isElegivel: true,
+        escaneado: false,
+        sku: 'SKU-0007',
+        id: '7_3_sem',
+      },
+      {
+        item: 4,
+        nome: 'Produto 12345',
+        etapaAtual: 'L',
+        isElegivel: false,
+        escaneado: false,
+        sku: 'SKU-12345',
+        id: '12345_4_sem',
+      },
+      {
+        item: 5,
+        nome: 'Produto 13',
+        etapaAtual: 'L',
+        isElegivel: true,
+        escaneado: false,
+        sku: 'SKU-0013',
+        id: '13_5_sem',
+      },
     ]);
   });
 
   it.each([
     [[], { total: 0, percentual: 0, completo: false, pend: 0, conf: 0, prod: 0 }],
-    [[{ flgEtapa: 'L', flgTipoServico: 'LP' }], { total: 0, percentual: 0, completo: false, pend: 0, conf: 0, prod: 1 }],
+    [
+      [{ flgEtapa: 'L', flgTipoServico: 'LP' }],
+      { total: 0, percentual: 0, completo: false, pend: 0, conf: 0, prod: 1 },
+    ],
     [[{ flgEtapa: 'P' }, { flgEtapa: 'P' }], { total: 2, percentual: 100, completo: true, pend: 0, conf: 2, prod: 0 }],
-    [[{ flgEtapa: 'P' }, { flgEtapa: 'S' }, { flgEtapa: 'S' }, { flgEtapa: 'L' }], { total: 3, percentual: 33, completo: false, pend: 2, conf: 1, prod: 1 }],
-    [[{ flgEtapa: 'P' }, { flgEtapa: 'P' }, { flgEtapa: 'S' }], { total: 3, percentual: 67, completo: false, pend: 1, conf: 2, prod: 0 }],
+    [
+      [{ flgEtapa: 'P' }, { flgEtapa: 'S' }, { flgEtapa: 'S' }, { flgEtapa: 'L' }],
+      { total: 3, percentual: 33, completo: false, pend: 2, conf: 1, prod: 1 },
+    ],
+    [
+      [{ flgEtapa: 'P' }, { flgEtapa: 'P' }, { flgEtapa: 'S' }],
+      { total: 3, percentual: 67, completo: false, pend: 1, conf: 2, prod: 0 },
+    ],
   ])('groups of %j', (lst, e) => {
     const p = progressoConferencia(montarItensConferencia({ lstProdutos: lst as PedidoItem[] }));
-    expect({ total: p.total, percentual: p.percentual, completo: p.completo, pend: p.pendentes.length, conf: p.conferidos.length, prod: p.naProducao.length }).toEqual(e);
+    expect({
+      total: p.total,
+      percentual: p.percentual,
+      completo: p.completo,
+      pend: p.pendentes.length,
+      conf: p.conferidos.length,
+      prod: p.naProducao.length,
+    }).toEqual(e);
   });
 
   it.each([
@@ -150,14 +228,24 @@ describe('conference', () => {
   });
 
   it('item numbers compare padded: 003 does not find item 3; a line in flight is not pending', () => {
-    const dois = montarItensConferencia({ lstProdutos: [{ item: 1, codProduto: 13, flgEtapa: 'S' }, { item: 3, codProduto: 7, flgEtapa: 'S' }] });
+    const dois = montarItensConferencia({
+      lstProdutos: [
+        { item: 1, codProduto: 13, flgEtapa: 'S' },
+        { item: 3, codProduto: 7, flgEtapa: 'S' },
+      ],
+    });
     expect(r('003', dois)).toBe('nao-encontrado');
     expect(r('1523-01', dois, new Set(['13_1_sem']))).toBe('ja-conferido');
     expect(r('13', dois, new Set(['13_1_sem']))).toBe('ja-conferido');
   });
 
   it('two pending lines of one product: first, then second, then already checked', () => {
-    let lista = montarItensConferencia({ lstProdutos: [{ item: 1, codProduto: 40, flgEtapa: 'S' }, { item: 2, codProduto: 40, flgEtapa: 'S' }] });
+    let lista = montarItensConferencia({
+      lstProdutos: [
+        { item: 1, codProduto: 40, flgEtapa: 'S' },
+        { item: 2, codProduto: 40, flgEtapa: 'S' },
+      ],
+    });
     const marcar = (item: number) => (lista = lista.map((i) => (i.item === item ? { ...i, escaneado: true } : i)));
     expect(r('40', lista)).toBe('conferir:1');
     marcar(1);
@@ -191,7 +279,12 @@ describe('labels', () => {
   ])('service %s prints %s', (c, t) => expect(abreviacaoServico(c)).toBe(t));
 
   it('page sizes; unknown key prints as medium', () => {
-    expect(['small', 'medium', 'large', 'huge'].map(paginaEtiqueta)).toEqual(['50mm 25mm', '60mm 30mm', '80mm 40mm', '60mm 30mm']);
+    expect(['small', 'medium', 'large', 'huge'].map(paginaEtiqueta)).toEqual([
+      '50mm 25mm',
+      '60mm 30mm',
+      '80mm 40mm',
+      '60mm 30mm',
+    ]);
   });
 
   it('one label per line in list order, with the fallbacks', () => {

@@ -1,13 +1,7 @@
 // Builds labels as DOM nodes, the same for the on-screen preview and the print document. Every
 // value goes in as text (textContent), never as markup.
 import JsBarcode from 'jsbarcode';
-import {
-  abreviacaoServico,
-  codigoEtiqueta,
-  prazoCurto,
-  tamanhoEtiqueta,
-  type EtiquetaItem,
-} from '../model/etiquetas';
+import { abreviacaoServico, codigoEtiqueta, prazoCurto, tamanhoEtiqueta, type EtiquetaItem } from '../model/etiquetas';
 import { formatItem } from '../../orders';
 
 export const ETIQUETA_CLASSE = 'tw-etq';
@@ -100,7 +94,12 @@ export function construirEtiqueta(doc: Document, e: EtiquetaItem, tamanhoKey: st
  * Writes the print document: title, page size of the label with zero margins, one label per page.
  * The labels are built in this document and imported, so the target needs no script of its own.
  */
-export function escreverDocumentoImpressao(alvo: Document, etiquetas: readonly EtiquetaItem[], tamanhoKey: string, rol: number): void {
+export function escreverDocumentoImpressao(
+  alvo: Document,
+  etiquetas: readonly EtiquetaItem[],
+  tamanhoKey: string,
+  rol: number,
+): void {
   alvo.open();
   alvo.write('<!DOCTYPE html><html lang="pt-BR"><head><meta charset="utf-8"></head><body></body></html>');
   alvo.close();

@@ -20,7 +20,12 @@ import { buttonClass } from '../../../components/Dialog';
 import { ToastContainer, useToast } from '../../../components/Toast';
 import { usePagePermissions } from '../../../hooks/usePagePermissions';
 import type { PageProps } from '../../../frame/pages';
-import { interpretarLeitura, montarItensConferencia, progressoConferencia, type ItemConferencia } from '../model/conferencia';
+import {
+  interpretarLeitura,
+  montarItensConferencia,
+  progressoConferencia,
+  type ItemConferencia,
+} from '../model/conferencia';
 import { foraDoEstoque, rotuloPedido } from '../model/painel';
 import { URGENCIA_TEXT_CLASS, urgenciaPrazo } from '../model/urgencia';
 import { FilaPedidos } from './FilaPedidos';
@@ -60,7 +65,10 @@ function Resumo({ pedido }: { pedido: Pedido }) {
     ],
   ];
   return (
-    <div className="flex flex-wrap items-center gap-x-6 gap-y-2 rounded-lg border bg-muted/40 px-4 py-3" data-testid="resumo-conferencia">
+    <div
+      className="flex flex-wrap items-center gap-x-6 gap-y-2 rounded-lg border bg-muted/40 px-4 py-3"
+      data-testid="resumo-conferencia"
+    >
       {campos.map(([rotulo, valor]) => (
         <div key={rotulo} className="min-w-0">
           <div className="text-xs text-muted-foreground">{rotulo}</div>
@@ -86,7 +94,11 @@ function Linha({ i, riscado, destaque }: { i: ItemConferencia; riscado?: boolean
         {i.nome}
         {i.cor ? ` (${i.cor})` : ''}
       </span>
-      {riscado ? <CheckCircle2 className="h-4 w-4 shrink-0 text-green-600" aria-hidden /> : <span className="font-mono text-xs text-muted-foreground">{i.sku}</span>}
+      {riscado ? (
+        <CheckCircle2 className="h-4 w-4 shrink-0 text-green-600" aria-hidden />
+      ) : (
+        <span className="font-mono text-xs text-muted-foreground">{i.sku}</span>
+      )}
     </li>
   );
 }
@@ -216,7 +228,9 @@ function Conferencia({ podeFinalizar }: { podeFinalizar: boolean }) {
         toast.error('Item já foi conferido');
         break;
       case 'em-producao':
-        toast.error(`Este item ainda está na etapa "${getEtapaLabel(r.item.etapaAtual)}". Avance ele no Painel de Produção primeiro.`);
+        toast.error(
+          `Este item ainda está na etapa "${getEtapaLabel(r.item.etapaAtual)}". Avance ele no Painel de Produção primeiro.`,
+        );
         break;
       case 'outro-pedido':
         toast.error(`Esta etiqueta é do pedido ROL #${r.rol}, não do ROL #${pedido.rol}. Nenhum item foi conferido.`);
@@ -305,7 +319,10 @@ function Conferencia({ podeFinalizar }: { podeFinalizar: boolean }) {
             <label className="flex flex-col gap-2">
               <span className="text-sm font-medium">Escaneie o código de barras para conferir</span>
               <span className="relative">
-                <Barcode className="pointer-events-none absolute left-4 top-1/2 h-6 w-6 -translate-y-1/2 text-muted-foreground" aria-hidden />
+                <Barcode
+                  className="pointer-events-none absolute left-4 top-1/2 h-6 w-6 -translate-y-1/2 text-muted-foreground"
+                  aria-hidden
+                />
                 <input
                   ref={campo}
                   data-testid="campo-leitura"
@@ -345,7 +362,9 @@ function Conferencia({ podeFinalizar }: { podeFinalizar: boolean }) {
               <div className="flex flex-col gap-2">
                 <h3 className="text-sm font-semibold">Pendentes ({progresso.pendentes.length})</h3>
                 {progresso.pendentes.length === 0 ? (
-                  <p className="rounded-md border border-dashed p-4 text-center text-sm text-muted-foreground">Todos os itens foram conferidos!</p>
+                  <p className="rounded-md border border-dashed p-4 text-center text-sm text-muted-foreground">
+                    Todos os itens foram conferidos!
+                  </p>
                 ) : (
                   <ul className="flex max-h-[300px] flex-col gap-1 overflow-y-auto rounded-md border bg-muted/30 p-1">
                     {progresso.pendentes.map((i) => (
@@ -357,7 +376,9 @@ function Conferencia({ podeFinalizar }: { podeFinalizar: boolean }) {
               <div className="flex flex-col gap-2">
                 <h3 className="text-sm font-semibold">Conferidos ({progresso.conferidos.length})</h3>
                 {progresso.conferidos.length === 0 ? (
-                  <p className="rounded-md border border-dashed p-4 text-center text-sm text-muted-foreground">Escaneie os itens para conferir</p>
+                  <p className="rounded-md border border-dashed p-4 text-center text-sm text-muted-foreground">
+                    Escaneie os itens para conferir
+                  </p>
                 ) : (
                   <ul className="flex max-h-[300px] flex-col gap-1 overflow-y-auto rounded-md border bg-muted/30 p-1">
                     {progresso.conferidos.map((i) => (
@@ -371,12 +392,19 @@ function Conferencia({ podeFinalizar }: { podeFinalizar: boolean }) {
             {progresso.naProducao.length > 0 ? (
               <div className="flex flex-col gap-2">
                 <h3 className="flex items-center gap-2 text-sm font-semibold">
-                  <Clock className="h-4 w-4 text-amber-600" aria-hidden /> Ainda na Produção ({progresso.naProducao.length}){' '}
-                  <span className="font-normal text-muted-foreground">(Estes itens não podem ser conferidos até avançarem de etapa)</span>
+                  <Clock className="h-4 w-4 text-amber-600" aria-hidden /> Ainda na Produção (
+                  {progresso.naProducao.length}){' '}
+                  <span className="font-normal text-muted-foreground">
+                    (Estes itens não podem ser conferidos até avançarem de etapa)
+                  </span>
                 </h3>
                 <div className="grid grid-cols-2 gap-2 sm:grid-cols-3 lg:grid-cols-4">
                   {progresso.naProducao.map((i) => (
-                    <div key={i.id} data-testid="na-producao" className="rounded-md border bg-muted/40 p-2 text-sm opacity-60">
+                    <div
+                      key={i.id}
+                      data-testid="na-producao"
+                      className="rounded-md border bg-muted/40 p-2 text-sm opacity-60"
+                    >
                       <span className="font-mono text-xs font-semibold">{formatItem(i.item)}</span>
                       <p className="truncate">{i.nome}</p>
                       <span className="text-xs font-semibold">{i.etapaAtual}</span>

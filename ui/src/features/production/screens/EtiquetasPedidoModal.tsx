@@ -141,17 +141,27 @@ export default function EtiquetasPedidoModal({ open, onClose, rol, pedido }: Eti
                   {contagemEtiquetas(etiquetas.length)} • Tamanho: {t.descricao}
                 </span>
                 {status === 'success' ? (
-                  <span className="inline-flex items-center gap-1 font-medium text-green-600 dark:text-green-400" role="status">
+                  <span
+                    className="inline-flex items-center gap-1 font-medium text-green-600 dark:text-green-400"
+                    role="status"
+                  >
                     <CheckCircle2 className="h-4 w-4" aria-hidden /> Enviado para impressão!
                   </span>
                 ) : status === 'error' ? (
-                  <span className="inline-flex items-center gap-1 font-medium text-red-600 dark:text-red-400" role="alert">
+                  <span
+                    className="inline-flex items-center gap-1 font-medium text-red-600 dark:text-red-400"
+                    role="alert"
+                  >
                     <AlertCircle className="h-4 w-4" aria-hidden /> Erro ao imprimir. Tente novamente.
                   </span>
                 ) : null}
               </div>
               <button type="button" className={buttonClass.primary} onClick={imprimir} disabled={status === 'printing'}>
-                {status === 'printing' ? <Loader2 className="h-4 w-4 animate-spin" aria-hidden /> : <Printer className="h-4 w-4" aria-hidden />}
+                {status === 'printing' ? (
+                  <Loader2 className="h-4 w-4 animate-spin" aria-hidden />
+                ) : (
+                  <Printer className="h-4 w-4" aria-hidden />
+                )}
                 {status === 'printing' ? 'Preparando...' : 'Imprimir Etiquetas'}
               </button>
             </>
@@ -159,7 +169,10 @@ export default function EtiquetasPedidoModal({ open, onClose, rol, pedido }: Eti
         }
       >
         {ajustes ? (
-          <div className="mb-4 flex flex-wrap items-center gap-2 rounded-lg border bg-muted/40 p-3 text-sm" data-testid="ajustes-etiqueta">
+          <div
+            className="mb-4 flex flex-wrap items-center gap-2 rounded-lg border bg-muted/40 p-3 text-sm"
+            data-testid="ajustes-etiqueta"
+          >
             <span className="font-medium">Tamanho da etiqueta:</span>
             {TAMANHOS_ORDEM.map((k) => (
               <button

@@ -33,7 +33,9 @@ export function FilaPedidos({ pedidos, icone, titulo, descricao, cabecalho, vazi
         <div className="flex flex-col gap-3">
           <div className="flex items-center gap-2">
             {cabecalho}
-            <span className="rounded-full bg-muted px-2.5 py-0.5 text-xs font-medium text-muted-foreground">{pedidos.length} pendentes</span>
+            <span className="rounded-full bg-muted px-2.5 py-0.5 text-xs font-medium text-muted-foreground">
+              {pedidos.length} pendentes
+            </span>
           </div>
           <div className="grid grid-cols-1 gap-3 sm:grid-cols-2 lg:grid-cols-3">
             {pedidos.slice(0, FILA_MAX).map((p) => {
@@ -48,7 +50,10 @@ export function FilaPedidos({ pedidos, icone, titulo, descricao, cabecalho, vazi
                 >
                   <div className="flex items-center justify-between gap-2">
                     <span className="font-semibold">ROL #{p.rol}</span>
-                    <span className={`rounded-md px-2 py-0.5 text-xs font-medium ${URGENCIA_TAG_CLASS[urg]}`} data-urgencia={urg}>
+                    <span
+                      className={`rounded-md px-2 py-0.5 text-xs font-medium ${URGENCIA_TAG_CLASS[urg]}`}
+                      data-urgencia={urg}
+                    >
                       {p.dtaPrazo ? formatData(p.dtaPrazo) : 'Sem Prazo'}
                     </span>
                   </div>

@@ -83,7 +83,11 @@ describe('PainelProducao', { timeout: 30000 }, () => {
     await abrirPedido();
     await userEvent.keyboard('{ArrowDown}{Enter}');
     expect(
-      await screen.findByText('O item já alcançou o fim do fluxo ou a transição é inválida (Serviço: SE, Etapa: P).', {}, { timeout: 5000 }),
+      await screen.findByText(
+        'O item já alcançou o fim do fluxo ou a transição é inválida (Serviço: SE, Etapa: P).',
+        {},
+        { timeout: 5000 },
+      ),
     ).toBeInTheDocument();
     expect(patches).toHaveLength(0);
 

@@ -42,13 +42,21 @@ const FIM_DO_FLUXO = (servico: string, etapa: string) =>
   `O item já alcançou o fim do fluxo ou a transição é inválida (Serviço: ${servico}, Etapa: ${etapa}).`;
 
 function typing(target: EventTarget | null): boolean {
-  return target instanceof HTMLElement && (target.tagName === 'INPUT' || target.tagName === 'TEXTAREA' || target.tagName === 'SELECT');
+  return (
+    target instanceof HTMLElement &&
+    (target.tagName === 'INPUT' || target.tagName === 'TEXTAREA' || target.tagName === 'SELECT')
+  );
 }
 
 /** Stage colours of both themes as custom properties, read by the tag's classes. */
 function corEtapa(etapa: string): CSSProperties {
   const c = ETAPA_COLORS[etapa as Etapa] ?? ETAPA_COLORS.R;
-  return { '--etl-bg': c.light.bg, '--etl-fg': c.light.text, '--etd-bg': c.dark.bg, '--etd-fg': c.dark.text } as CSSProperties;
+  return {
+    '--etl-bg': c.light.bg,
+    '--etl-fg': c.light.text,
+    '--etd-bg': c.dark.bg,
+    '--etd-fg': c.dark.text,
+  } as CSSProperties;
 }
 const ETAPA_TAG =
   'rounded-md px-2 py-0.5 text-xs font-semibold bg-[var(--etl-bg)] text-[var(--etl-fg)] dark:bg-[var(--etd-bg)] dark:text-[var(--etd-fg)]';
@@ -68,7 +76,16 @@ interface CardProps {
   registrar: (chave: string, el: HTMLDivElement | null) => void;
 }
 
-const CardProducao = memo(function CardProducao({ linha, item, chave, visivel, focado, emVoo, onAvancar, registrar }: CardProps) {
+const CardProducao = memo(function CardProducao({
+  linha,
+  item,
+  chave,
+  visivel,
+  focado,
+  emVoo,
+  onAvancar,
+  registrar,
+}: CardProps) {
   const etapa = etapaDaLinha(linha);
   const proxima = getProximaEtapa(servicoDaLinha(linha), etapa);
   return (
@@ -117,7 +134,9 @@ const CardProducao = memo(function CardProducao({ linha, item, chave, visivel, f
             {getVerboAcaoEtapa(proxima)}
             {emVoo ? null : <ArrowRight className="h-4 w-4" aria-hidden />}
           </button>
-          {focado ? <kbd className="rounded border bg-muted px-1.5 text-[10px] text-muted-foreground">Enter</kbd> : null}
+          {focado ? (
+            <kbd className="rounded border bg-muted px-1.5 text-[10px] text-muted-foreground">Enter</kbd>
+          ) : null}
         </div>
       ) : (
         <span className="inline-flex shrink-0 items-center gap-1.5 rounded-lg bg-green-100 px-3 py-2 text-sm font-semibold text-green-700 dark:bg-green-500/15 dark:text-green-300">
@@ -338,7 +357,9 @@ export default function PainelProducao(_props: Partial<PageProps>) {
             {modoFoco ? (
               <div className="flex items-center gap-2">
                 <h1 className="text-2xl font-semibold tracking-tight">Painel de Produção</h1>
-                <span className="rounded-full bg-primary px-2.5 py-0.5 text-xs font-semibold text-primary-foreground">Modo Foco Ativo</span>
+                <span className="rounded-full bg-primary px-2.5 py-0.5 text-xs font-semibold text-primary-foreground">
+                  Modo Foco Ativo
+                </span>
               </div>
             ) : null}
             <p className="text-sm text-muted-foreground">
@@ -402,26 +423,24 @@ export default function PainelProducao(_props: Partial<PageProps>) {
             <div className="flex items-end justify-between gap-3">
               <div>
                 <h2 className="text-lg font-semibold">Produtos ({cards.length})</h2>
-                <p className="text-sm text-muted-foreground">
-                  Detalhe dos itens do ROL #{pedido.rol}
-                </p>
+                <p className="text-sm text-muted-foreground">Detalhe dos itens do ROL #{pedido.rol}</p>
               </div>
               <div className="flex gap-2">
-              <button
-                type="button"
-                onClick={() => setEtiquetasAbertas(true)}
-                className="inline-flex items-center gap-2 rounded-lg border bg-card px-3 py-2 text-sm font-medium hover:bg-muted focus-visible:outline-2 focus-visible:outline-ring"
-              >
-                <Tag className="h-4 w-4" aria-hidden /> Etiquetas
-              </button>
-              <button
-                type="button"
-                onClick={recarregar}
-                disabled={ocupado}
-                className="inline-flex items-center gap-2 rounded-lg border bg-card px-3 py-2 text-sm font-medium hover:bg-muted focus-visible:outline-2 focus-visible:outline-ring disabled:opacity-50"
-              >
-                <RefreshCw className={`h-4 w-4 ${ocupado ? 'animate-spin' : ''}`} aria-hidden /> Recarregar
-              </button>
+                <button
+                  type="button"
+                  onClick={() => setEtiquetasAbertas(true)}
+                  className="inline-flex items-center gap-2 rounded-lg border bg-card px-3 py-2 text-sm font-medium hover:bg-muted focus-visible:outline-2 focus-visible:outline-ring"
+                >
+                  <Tag className="h-4 w-4" aria-hidden /> Etiquetas
+                </button>
+                <button
+                  type="button"
+                  onClick={recarregar}
+                  disabled={ocupado}
+                  className="inline-flex items-center gap-2 rounded-lg border bg-card px-3 py-2 text-sm font-medium hover:bg-muted focus-visible:outline-2 focus-visible:outline-ring disabled:opacity-50"
+                >
+                  <RefreshCw className={`h-4 w-4 ${ocupado ? 'animate-spin' : ''}`} aria-hidden /> Recarregar
+                </button>
               </div>
             </div>
 
@@ -439,10 +458,14 @@ export default function PainelProducao(_props: Partial<PageProps>) {
                   }`}
                 >
                   {ROTULO_FILTRO[f]}
-                  <span className={`rounded-full px-1.5 text-xs ${filtro === f ? 'bg-primary-foreground/20' : 'bg-muted text-muted-foreground'}`}>
+                  <span
+                    className={`rounded-full px-1.5 text-xs ${filtro === f ? 'bg-primary-foreground/20' : 'bg-muted text-muted-foreground'}`}
+                  >
                     {contagem[f]}
                   </span>
-                  <span className="hidden text-xs opacity-70 group-hover:inline lg:group-hover:hidden">Alt + {i + 1}</span>
+                  <span className="hidden text-xs opacity-70 group-hover:inline lg:group-hover:hidden">
+                    Alt + {i + 1}
+                  </span>
                 </button>
               ))}
               <span className="ml-auto hidden text-xs text-muted-foreground lg:inline">
@@ -456,26 +479,33 @@ export default function PainelProducao(_props: Partial<PageProps>) {
               </p>
             ) : null}
             <div className="flex flex-col gap-3">
-                {/* Every card stays mounted and a filter only hides the others: switching the
+              {/* Every card stays mounted and a filter only hides the others: switching the
                     filter repaints the cards that change, not the whole list. */}
-                {cards.map((c) => (
-                  <CardProducao
-                    key={c.chave}
-                    linha={c.linha}
-                    item={c.item}
-                    chave={c.chave}
-                    visivel={visiveisChaves.has(c.chave)}
-                    focado={c.chave === focadoChave}
-                    emVoo={emVoo.has(c.chave)}
-                    onAvancar={avancar}
-                    registrar={registrar}
-                  />
-                ))}
+              {cards.map((c) => (
+                <CardProducao
+                  key={c.chave}
+                  linha={c.linha}
+                  item={c.item}
+                  chave={c.chave}
+                  visivel={visiveisChaves.has(c.chave)}
+                  focado={c.chave === focadoChave}
+                  emVoo={emVoo.has(c.chave)}
+                  onAvancar={avancar}
+                  registrar={registrar}
+                />
+              ))}
             </div>
           </section>
         )}
       </div>
-      {pedido ? <EtiquetasPedidoModal open={etiquetasAbertas} onClose={() => setEtiquetasAbertas(false)} rol={pedido.rol} pedido={pedido} /> : null}
+      {pedido ? (
+        <EtiquetasPedidoModal
+          open={etiquetasAbertas}
+          onClose={() => setEtiquetasAbertas(false)}
+          rol={pedido.rol}
+          pedido={pedido}
+        />
+      ) : null}
       <ToastContainer toasts={toast.toasts} removeToast={toast.removeToast} />
     </div>
   );

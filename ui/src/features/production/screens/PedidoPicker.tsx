@@ -111,9 +111,14 @@ export function PedidoPicker({
           className="flex h-12 min-w-0 flex-1 items-center gap-3 rounded-lg border bg-background px-4 text-left text-sm shadow-sm transition hover:bg-muted/50 focus-visible:outline-2 focus-visible:outline-ring disabled:cursor-wait disabled:opacity-60"
         >
           <Search className="h-4 w-4 shrink-0 text-muted-foreground" aria-hidden />
-          <span className={`min-w-0 flex-1 truncate ${selecionado ? 'font-medium' : 'text-muted-foreground'}`}>{rotulo}</span>
+          <span className={`min-w-0 flex-1 truncate ${selecionado ? 'font-medium' : 'text-muted-foreground'}`}>
+            {rotulo}
+          </span>
           {!(selecionado && onClear) && (
-            <ChevronDown className={`h-4 w-4 shrink-0 text-muted-foreground transition-transform ${aberto ? 'rotate-180' : ''}`} aria-hidden />
+            <ChevronDown
+              className={`h-4 w-4 shrink-0 text-muted-foreground transition-transform ${aberto ? 'rotate-180' : ''}`}
+              aria-hidden
+            />
           )}
         </button>
         {selecionado && onClear ? (
@@ -180,7 +185,9 @@ export function PedidoPicker({
                 </span>
               </li>
             ) : null}
-            {total === 0 ? <li className="px-3 py-6 text-center text-sm text-muted-foreground">{textos.semResultado}</li> : null}
+            {total === 0 ? (
+              <li className="px-3 py-6 text-center text-sm text-muted-foreground">{textos.semResultado}</li>
+            ) : null}
           </ul>
         </div>
       ) : null}
