@@ -58,6 +58,31 @@ std::optional<int64_t> inteiro_query(const Ctx& c, const char* nome, const char*
     return std::stoll(v);
 }
 
+size_t caracteres(std::string_view s) {
+    size_t n = 0;
+    for (unsigned char ch : s) n += (ch & 0xC0) != 0x80;
+    return n;
+}
+
+// The condition, over the company's customer names (as copied into its orders, `pedido_nomes`),
+// of those that contain the text as the list always matched them: LOWER(nome) LIKE '%texto%'.
+// From 3 characters on, a trigram index finds the candidates first (SQLite: FTS5, whose case
+// folding is wider than LOWER, so the LIKE still decides; PostgreSQL: pg_trgm serves the LIKE).
+std::string nomes_que_contem(store::Dialect dialeto, const std::string& texto, Params& p, int64_t empresa) {
+    std::string sql = "empresa_id = ?";
+    p.push_back(empresa);
+    if (dialeto == store::Dialect::Sqlite && caracteres(texto) >= 3) {
+        std::string frase = "\"";
+        for (char ch : texto) frase += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        frase += "\"";
+        sql += " AND id IN (SELECT rowid FROM pedido_nomes_busca WHERE pedido_nomes_busca MATCH ?)";
+        p.push_back(frase);
+    }
+    sql += " AND LOWER(nome_cliente) LIKE ? ESCAPE '\\'";
+    p.push_back(http::like_contains(texto));
+    return sql;
+}
+
 void listar(Ctx& c) {
     static const std::map<std::string, std::string> ordem = {
         {"rol", "rol"},
@@ -72,49 +97,96 @@ void listar(Ctx& c) {
         {"flgSituacaoPagamento", "flg_situacao_pagamento"},
         {"flgFormaEntrega", "flg_forma_entrega"}};
     auto q = http::parse_list_query(c, ordem);
+    auto& db = c.db();
     std::string where = " WHERE empresa_id = ? AND is_active = 'Y'";
     Params p{c.empresa_id};
-    bool so_status = true;  // no filter but the status: the kept counts give the total
+    // With no filter but status, payment and delivery, the kept counts give the total.
+    std::string contagem = " WHERE empresa_id = ?";
+    Params pc{c.empresa_id};
+    bool contado = true;
     auto filtro_codigo = [&](const char* chave, const char* coluna, Conjunto conjunto) {
         auto v = domain::trim(c.query(chave));
         if (v.empty()) return;
         if (!pedido::valido(conjunto, v)) http::bad_request("Filtro " + std::string(chave) + " inválido: " + v + ".");
         where += std::string(" AND ") + coluna + " = ?";
         p.push_back(v);
-        if (conjunto != Conjunto::SituacaoPedido) so_status = false;
+        contagem += std::string(" AND ") + coluna + " = ?";
+        pc.push_back(v);
     };
     filtro_codigo("flgSituacaoPedido", "flg_situacao_pedido", Conjunto::SituacaoPedido);
+    const size_t so_status = p.size();
     filtro_codigo("flgSituacaoPagamento", "flg_situacao_pagamento", Conjunto::SituacaoPagamento);
     filtro_codigo("flgFormaEntrega", "flg_forma_entrega", Conjunto::FormaEntrega);
-    if (auto rol = inteiro_query(c, "rol", "ROL")) { where += " AND rol = ?"; p.push_back(*rol); so_status = false; }
-    if (auto cli = inteiro_query(c, "codCliente", "Cliente")) { where += " AND cod_cliente = ?"; p.push_back(*cli); so_status = false; }
+    bool outro_filtro = p.size() > so_status;  // beyond the status: the search's total is counted
+    if (auto rol = inteiro_query(c, "rol", "ROL")) { where += " AND rol = ?"; p.push_back(*rol); contado = false; outro_filtro = true; }
+    if (auto cli = inteiro_query(c, "codCliente", "Cliente")) { where += " AND cod_cliente = ?"; p.push_back(*cli); contado = false; outro_filtro = true; }
+    // SQLite, a search by name only: how its page is read depends on how many orders it matches.
+    size_t antes_do_nome = 0;
+    bool so_nome = false;
+    std::string total_busca;  // the search's total from the kept counts, when no other filter applies
+    Params pt;
     if (!q.filter.empty()) {
-        so_status = false;
+        contado = false;
         // ROL, customer name or the label of the order status.
-        where += " AND (LOWER(nome_cliente) LIKE ? ESCAPE '\\'";
-        p.push_back(http::like_contains(q.filter));
+        Params pn;
+        const std::string nomes = nomes_que_contem(db.dialect(), q.filter, pn, c.empresa_id);
+        where += " AND (";
+        antes_do_nome = where.size();
+        where += "nome_cliente IN (SELECT nome_cliente FROM pedido_nomes WHERE " + nomes + ")";
+        p.insert(p.end(), pn.begin(), pn.end());
+        std::optional<int64_t> rol_buscado;
         if (q.filter.size() < 17 && q.filter.find_first_not_of("0123456789") == std::string::npos) {
+            rol_buscado = std::stoll(q.filter);
             where += " OR rol = ?";
-            p.push_back(static_cast<int64_t>(std::stoll(q.filter)));
+            p.push_back(*rol_buscado);
         }
         auto alvo = dobrar(q.filter);
+        std::set<std::string> rotulos;  // statuses whose label holds the text: all their orders
         for (auto cod : {"E", "S", "C"})
             if (dobrar(pedido::descricao(Conjunto::SituacaoPedido, cod)).find(alvo) != std::string::npos) {
                 where += " OR flg_situacao_pedido = ?";
                 p.push_back(std::string(cod));
+                rotulos.insert(cod);
             }
         where += ")";
-    }
-    auto& db = c.db();
-    int64_t total = 0;
-    if (so_status) {
+        so_nome = !rol_buscado && rotulos.empty();
+        // Each name keeps its active orders per status: the total is the matching names' orders
+        // of the statuses not matched by label, plus every order of those matched, plus the
+        // order of the ROL when neither counted it.
         auto status = domain::trim(c.query("flgSituacaoPedido"));
-        total = status.empty()
-                    ? db.scalar_i64("SELECT COALESCE(SUM(total), 0) FROM pedido_contagens WHERE empresa_id = ?", {c.empresa_id})
-                    : db.scalar_i64("SELECT COALESCE(SUM(total), 0) FROM pedido_contagens WHERE empresa_id = ? "
-                                    "AND flg_situacao_pedido = ?", {c.empresa_id, status});
-    } else {
-        total = db.scalar_i64("SELECT COUNT(*) FROM pedidos" + where, p);
+        if (!outro_filtro) {
+            std::vector<std::string> por_nome, por_rotulo;
+            for (std::string cod : {"E", "S", "C"}) {
+                if (!status.empty() && status != cod) continue;
+                (rotulos.count(cod) ? por_rotulo : por_nome).push_back(cod);
+            }
+            total_busca = "SELECT 0";
+            if (!por_nome.empty()) {
+                std::string soma;
+                for (auto& cod : por_nome) soma += (soma.empty() ? "ativos_" : " + ativos_") + std::string(1, char(cod[0] + 32));
+                total_busca += " + (SELECT COALESCE(SUM(" + soma + "), 0) FROM pedido_nomes WHERE " + nomes + ")";
+                pt.insert(pt.end(), pn.begin(), pn.end());
+            }
+            auto lista = [](const std::vector<std::string>& cods, Params& ps) {
+                std::string in;
+                for (auto& cod : cods) { in += in.empty() ? "?" : ", ?"; ps.push_back(cod); }
+                return in;
+            };
+            if (!por_rotulo.empty()) {
+                total_busca += " + (SELECT COALESCE(SUM(total), 0) FROM pedido_contagens WHERE empresa_id = ? AND flg_situacao_pedido IN (";
+                pt.push_back(c.empresa_id);
+                total_busca += lista(por_rotulo, pt) + "))";
+            }
+            if (rol_buscado && !por_nome.empty()) {
+                total_busca += " + (SELECT COUNT(*) FROM pedidos WHERE empresa_id = ? AND rol = ? AND is_active = 'Y' "
+                               "AND flg_situacao_pedido IN (";
+                pt.push_back(c.empresa_id);
+                pt.push_back(*rol_buscado);
+                total_busca += lista(por_nome, pt) + ") AND nome_cliente NOT IN (SELECT nome_cliente FROM pedido_nomes WHERE " +
+                               nomes + "))";
+                pt.insert(pt.end(), pn.begin(), pn.end());
+            }
+        }
     }
     // Without an order asked: soonest deadline first, orders without one last, then ROL. Ties
     // of an asked order go by ROL in the same direction, which the sort indexes serve as is.
@@ -122,12 +194,40 @@ void listar(Ctx& c) {
                         : q.order_sql.size() > 5 && q.order_sql.compare(q.order_sql.size() - 5, 5, " DESC") == 0
                             ? q.order_sql + ", rol DESC"
                             : q.order_sql + ", rol ASC";
-    p.push_back(q.per_page);
-    p.push_back(q.offset());
+    // One round trip: the total rides along with the page. The page's ROLs come from the index
+    // alone, so a deep page skips index entries and never reads the rows it skips.
+    std::string total_sql = contado ? "SELECT COALESCE(SUM(total), 0) FROM pedido_contagens" + contagem
+                            : !total_busca.empty() ? total_busca
+                                                   : "SELECT COUNT(*) FROM pedidos" + where;
+    Params tp = contado ? pc : !total_busca.empty() ? pt : p;
+    std::string origem = " FROM pedidos";
+    if (so_nome && db.dialect() == store::Dialect::Sqlite) {
+        // SQLite plans without statistics: tell it. A name matching few orders reads them all
+        // by the name index and sorts them; one matching many walks the sort index and stops at
+        // the page, after about (offset + page) x orders / matches entries. The default sort's
+        // index holds the name; any other sort reads a row for each entry walked.
+        int64_t casados = db.scalar_i64(total_sql, tp);
+        int64_t todos = db.scalar_i64("SELECT COALESCE(SUM(total), 0) FROM pedido_contagens WHERE empresa_id = ?", {c.empresa_id});
+        int64_t passos = (q.offset() + q.per_page) * (todos / std::max<int64_t>(casados, 1));
+        if (q.order_sql.empty() ? passos < casados : passos * 4 < casados) {
+            where.insert(antes_do_nome, "+");
+        } else {
+            origem = " FROM pedidos INDEXED BY ix_pedidos_nome";
+        }
+        total_sql = "SELECT ?";
+        tp = {casados};
+    }
+    Params args = tp;
+    args.push_back(c.empresa_id);
+    args.insert(args.end(), p.begin(), p.end());
+    args.push_back(q.per_page);
+    args.push_back(q.offset());
+    auto rows = db.query(std::string("SELECT ") + kColunas + ", (" + total_sql + ") AS total_lista FROM pedidos "
+                         "WHERE empresa_id = ? AND rol IN (SELECT rol" + origem + where + " ORDER BY " + order +
+                         " LIMIT ? OFFSET ?) ORDER BY " + order, args);
+    int64_t total = rows.empty() ? db.scalar_i64(total_sql, tp) : rows.front().i64("total_lista");
     json items = json::array();
-    for (auto& r : db.query(std::string("SELECT ") + kColunas + " FROM pedidos" + where + " ORDER BY " + order +
-                                " LIMIT ? OFFSET ?", p))
-        items.push_back(pedido_json(r));
+    for (auto& r : rows) items.push_back(pedido_json(r));
     http::send_page(c, items, total, q);
 }
 
@@ -191,7 +291,6 @@ void criar(Ctx& c) {
                      l.cor, l.descricaoCor, l.urlFoto, l.flgTipoServico, l.precoCents, int64_t{l.quantidade},
                      l.peso ? Value(*l.peso) : Value(nullptr), opt(l.precoKgCents)});
         }
-        contar(db, empresa, "E", 1);
         const std::string obs = "Pedido criado";
         registrar(db, empresa, numero, "STATUS_PEDIDO", std::nullopt, "E", usuario, obs, agora);
         registrar(db, empresa, numero, "STATUS_PAGAMENTO", std::nullopt, "P", usuario, obs, agora);
@@ -244,7 +343,6 @@ void excluir(Ctx& c) {
             http::conflict("Este pedido possui pagamentos aprovados e não pode ser excluído. Estorne-os antes.");
         db.exec("UPDATE pedidos SET is_active = 'N', updated_at = ?, updated_by = ? WHERE empresa_id = ? AND rol = ?",
                 {domain::now_iso(), c.acting_user(), c.empresa_id, rol});
-        contar(db, c.empresa_id, atual.str("flg_situacao_pedido"), -1);
         // A charge left open would still take the customer's money for an order that is gone.
         tidewell::pagamentos::cancelarAbertas(db, c.empresa_id, rol, c.acting_user(), "Pedido excluído.");
     });
@@ -267,8 +365,6 @@ void mudar_status(Ctx& c) {
         db.exec("UPDATE pedidos SET flg_situacao_pedido = ?, dta_conclusao = ?, updated_at = ?, updated_by = ? "
                 "WHERE empresa_id = ? AND rol = ?", {novo, agora, agora, usuario, c.empresa_id, rol});
         registrar(db, c.empresa_id, rol, "STATUS_PEDIDO", de, novo, usuario, obs, agora);
-        contar(db, c.empresa_id, de, -1);
-        contar(db, c.empresa_id, novo, 1);
         if (novo == "C") tidewell::pagamentos::cancelarAbertas(db, c.empresa_id, rol, usuario, "Pedido cancelado.");
     });
     c.message("Status atualizado com sucesso");

@@ -38,12 +38,6 @@ void registrar(store::Db& db, int64_t empresa, int64_t rol, const std::string& t
              observacao});
 }
 
-void contar(store::Db& db, int64_t empresa, const std::string& status, int64_t delta) {
-    db.exec("INSERT INTO pedido_contagens (empresa_id, flg_situacao_pedido, total) VALUES (?, ?, ?) "
-            "ON CONFLICT (empresa_id, flg_situacao_pedido) DO UPDATE SET total = pedido_contagens.total + excluded.total",
-            {empresa, status, delta});
-}
-
 namespace {
 json opt_text(const store::Row& r, const char* col) {
     auto v = r.opt_str(col);
@@ -81,35 +75,61 @@ json pedido_json(const store::Row& r) {
             {"updatedBy", r.str("updated_by")}};
 }
 
+namespace {
+// kColunas of the order table `p`, for a query that joins its lines.
+std::string colunas_de_p() {
+    std::string out, nome;
+    for (const char* c = kColunas;; ++c) {
+        if (*c == ',' || *c == '\0') {
+            if (!nome.empty()) out += (out.empty() ? "p." : ", p.") + nome;
+            nome.clear();
+            if (*c == '\0') break;
+        } else if (*c != ' ') {
+            nome += *c;
+        }
+    }
+    return out;
+}
+}  // namespace
+
 std::optional<json> carregar(store::Db& db, int64_t empresa, int64_t rol) {
-    auto r = db.one(std::string("SELECT ") + kColunas + " FROM pedidos WHERE empresa_id = ? AND rol = ? AND is_active = 'Y'",
-                    {empresa, rol});
-    if (!r) return std::nullopt;
+    // The order and its lines in one round trip (each row repeats the order's columns).
+    static const std::string sql =
+        "SELECT " + colunas_de_p() + ", i.item AS i_item, i.cod_produto AS i_cod_produto, i.des_produto AS i_des_produto, "
+        "i.marca AS i_marca, i.cor AS i_cor, i.descricao_cor AS i_descricao_cor, i.url_foto AS i_url_foto, "
+        "i.flg_tipo_servico AS i_flg_tipo_servico, i.preco_cents AS i_preco_cents, i.quantidade AS i_quantidade, "
+        "i.peso AS i_peso, i.preco_kg_cents AS i_preco_kg_cents, i.flg_etapa AS i_flg_etapa, i.is_active AS i_is_active "
+        "FROM pedidos p LEFT JOIN pedido_itens i ON i.empresa_id = p.empresa_id AND i.rol = p.rol "
+        "WHERE p.empresa_id = ? AND p.rol = ? AND p.is_active = 'Y' ORDER BY i.item";
+    auto linhas = db.query(sql, {empresa, rol});
+    if (linhas.empty()) return std::nullopt;
+    const store::Row* r = &linhas.front();
     json p = pedido_json(*r);
     json itens = json::array();
-    for (auto& i : db.query("SELECT * FROM pedido_itens WHERE empresa_id = ? AND rol = ? ORDER BY item", {empresa, rol})) {
-        auto servico = i.str("flg_tipo_servico"), etapa = i.str("flg_etapa");
-        auto peso = i.is_null("peso") ? json(nullptr) : json(i.f64("peso"));
-        auto kg = i.opt_i64("preco_kg_cents");
-        auto cod = i.opt_i64("cod_produto");
+    for (auto& i : linhas) {
+        if (i.is_null("i_item")) continue;
+        auto servico = i.str("i_flg_tipo_servico"), etapa = i.str("i_flg_etapa");
+        auto peso = i.is_null("i_peso") ? json(nullptr) : json(i.f64("i_peso"));
+        auto kg = i.opt_i64("i_preco_kg_cents");
+        auto cod = i.opt_i64("i_cod_produto");
         itens.push_back({{"rol", rol},
-                         {"item", i.i64("item")},
+                         {"item", i.i64("i_item")},
                          {"codProduto", cod.value_or(0)},
-                         {"desProduto", i.str("des_produto")},
-                         {"nome", i.str("des_produto")},
-                         {"marca", i.str("marca")},
-                         {"cor", i.str("cor")},
-                         {"descricaoCor", i.str("descricao_cor")},
-                         {"urlFoto", i.str("url_foto")},
+                         {"desProduto", i.str("i_des_produto")},
+                         {"nome", i.str("i_des_produto")},
+                         {"marca", i.str("i_marca")},
+                         {"cor", i.str("i_cor")},
+                         {"descricaoCor", i.str("i_descricao_cor")},
+                         {"urlFoto", i.str("i_url_foto")},
                          {"flgTipoServico", servico},
                          {"desFlgTipoServico", pedido::descricao(Conjunto::TipoServico, servico)},
-                         {"preco", domain::reais(i.i64("preco_cents"))},
-                         {"quantidade", i.i64("quantidade")},
+                         {"preco", domain::reais(i.i64("i_preco_cents"))},
+                         {"quantidade", i.i64("i_quantidade")},
                          {"peso", peso},
                          {"precoKg", kg ? domain::reais(*kg) : json(nullptr)},
                          {"flgEtapa", etapa},
                          {"desFlgEtapa", etapas::rotulo(etapa)},
-                         {"isActive", i.str("is_active")}});
+                         {"isActive", i.str("i_is_active")}});
     }
     p["lstProdutos"] = itens;
     if (auto cli = clientes::carregar(db, empresa, r->i64("cod_cliente"))) p["cliente"] = *cli;

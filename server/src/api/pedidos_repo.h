@@ -28,9 +28,6 @@ void registrar(store::Db& db, int64_t empresa, int64_t rol, const std::string& t
                const std::optional<std::string>& anterior, const std::string& novo,
                const std::string& usuario, const std::string& observacao, const std::string& quando);
 
-// Moves the count of active orders per status (create +1, status change -1/+1, delete -1).
-void contar(store::Db& db, int64_t empresa, const std::string& status, int64_t delta);
-
 // The order as listed (no lines); `row` carries the columns of kColunas.
 json pedido_json(const store::Row& row);
 extern const char* const kColunas;

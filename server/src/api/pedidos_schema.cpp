@@ -223,3 +223,206 @@ CREATE INDEX ix_pedidos_conclusao ON pedidos (empresa_id, is_active, (COALESCE(d
 CREATE INDEX ix_pedidos_valor ON pedidos (empresa_id, is_active, valor_total_cents, rol);
 CREATE INDEX ix_pedidos_nome ON pedidos (empresa_id, is_active, nome_cliente, rol);
 )sql");
+
+// The list's total under any mix of the status, payment and delivery filters is a sum over at
+// most 27 rows per company, kept by triggers in the transaction of every change of an order.
+// Customer names searched by the list are matched against the company's distinct names (a few
+// thousand however many orders), through a trigram index: FTS5 on SQLite, pg_trgm on PostgreSQL;
+// each name keeps its count of active orders per status, so a search's total is a sum over the
+// matching names.
+// Orders are then read by name, customer and each sort through indexes that end with the ROL.
+TW_MIGRATION_PER_DIALECT(105, "pedidos: contagens por filtro, nomes buscados, indices de filtro", R"sql(
+CREATE TABLE pedido_contagens_filtro (
+  empresa_id BIGINT NOT NULL REFERENCES empresas (id) ON DELETE CASCADE,
+  flg_situacao_pedido TEXT NOT NULL,
+  flg_situacao_pagamento TEXT NOT NULL,
+  flg_forma_entrega TEXT NOT NULL,
+  total BIGINT NOT NULL,
+  PRIMARY KEY (empresa_id, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega)
+);
+INSERT INTO pedido_contagens_filtro (empresa_id, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega, total)
+  SELECT empresa_id, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega, COUNT(*) FROM pedidos
+  WHERE is_active = 'Y' GROUP BY empresa_id, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega;
+DROP TABLE pedido_contagens;
+ALTER TABLE pedido_contagens_filtro RENAME TO pedido_contagens;
+
+CREATE TRIGGER pedidos_contagem_inserir AFTER INSERT ON pedidos WHEN NEW.is_active = 'Y' BEGIN
+  INSERT INTO pedido_contagens (empresa_id, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega, total)
+  VALUES (NEW.empresa_id, NEW.flg_situacao_pedido, NEW.flg_situacao_pagamento, NEW.flg_forma_entrega, 1)
+  ON CONFLICT (empresa_id, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega) DO UPDATE SET total = total + 1;
+END;
+CREATE TRIGGER pedidos_contagem_mudar
+AFTER UPDATE OF is_active, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega ON pedidos
+WHEN OLD.is_active IS NOT NEW.is_active OR OLD.flg_situacao_pedido IS NOT NEW.flg_situacao_pedido
+  OR OLD.flg_situacao_pagamento IS NOT NEW.flg_situacao_pagamento OR OLD.flg_forma_entrega IS NOT NEW.flg_forma_entrega
+BEGIN
+  UPDATE pedido_contagens SET total = total - 1
+  WHERE OLD.is_active = 'Y' AND empresa_id = OLD.empresa_id AND flg_situacao_pedido = OLD.flg_situacao_pedido
+    AND flg_situacao_pagamento = OLD.flg_situacao_pagamento AND flg_forma_entrega = OLD.flg_forma_entrega;
+  INSERT INTO pedido_contagens (empresa_id, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega, total)
+  SELECT NEW.empresa_id, NEW.flg_situacao_pedido, NEW.flg_situacao_pagamento, NEW.flg_forma_entrega, 1 WHERE NEW.is_active = 'Y'
+  ON CONFLICT (empresa_id, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega) DO UPDATE SET total = total + 1;
+END;
+
+CREATE TABLE pedido_nomes (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  empresa_id BIGINT NOT NULL REFERENCES empresas (id) ON DELETE CASCADE,
+  nome_cliente TEXT NOT NULL,
+  ativos_e BIGINT NOT NULL DEFAULT 0,
+  ativos_s BIGINT NOT NULL DEFAULT 0,
+  ativos_c BIGINT NOT NULL DEFAULT 0,
+  UNIQUE (empresa_id, nome_cliente)
+);
+CREATE VIRTUAL TABLE pedido_nomes_busca USING fts5(nome_cliente, content='pedido_nomes', content_rowid='id', tokenize='trigram');
+CREATE TRIGGER pedido_nomes_busca_inserir AFTER INSERT ON pedido_nomes BEGIN
+  INSERT INTO pedido_nomes_busca (rowid, nome_cliente) VALUES (NEW.id, NEW.nome_cliente);
+END;
+CREATE TRIGGER pedido_nomes_busca_excluir AFTER DELETE ON pedido_nomes BEGIN
+  INSERT INTO pedido_nomes_busca (pedido_nomes_busca, rowid, nome_cliente) VALUES ('delete', OLD.id, OLD.nome_cliente);
+END;
+INSERT INTO pedido_nomes (empresa_id, nome_cliente, ativos_e, ativos_s, ativos_c)
+  SELECT empresa_id, nome_cliente, SUM(CASE WHEN is_active = 'Y' AND flg_situacao_pedido = 'E' THEN 1 ELSE 0 END),
+    SUM(CASE WHEN is_active = 'Y' AND flg_situacao_pedido = 'S' THEN 1 ELSE 0 END),
+    SUM(CASE WHEN is_active = 'Y' AND flg_situacao_pedido = 'C' THEN 1 ELSE 0 END)
+  FROM pedidos GROUP BY empresa_id, nome_cliente;
+CREATE TRIGGER pedidos_nome_inserir AFTER INSERT ON pedidos BEGIN
+  INSERT INTO pedido_nomes (empresa_id, nome_cliente, ativos_e, ativos_s, ativos_c)
+  VALUES (NEW.empresa_id, NEW.nome_cliente, CASE WHEN NEW.is_active = 'Y' AND NEW.flg_situacao_pedido = 'E' THEN 1 ELSE 0 END,
+    CASE WHEN NEW.is_active = 'Y' AND NEW.flg_situacao_pedido = 'S' THEN 1 ELSE 0 END,
+    CASE WHEN NEW.is_active = 'Y' AND NEW.flg_situacao_pedido = 'C' THEN 1 ELSE 0 END)
+  ON CONFLICT (empresa_id, nome_cliente) DO UPDATE SET ativos_e = ativos_e + excluded.ativos_e,
+    ativos_s = ativos_s + excluded.ativos_s, ativos_c = ativos_c + excluded.ativos_c;
+END;
+CREATE TRIGGER pedidos_nome_mudar AFTER UPDATE OF is_active, flg_situacao_pedido, nome_cliente ON pedidos
+WHEN OLD.is_active IS NOT NEW.is_active OR OLD.flg_situacao_pedido IS NOT NEW.flg_situacao_pedido
+  OR OLD.nome_cliente IS NOT NEW.nome_cliente
+BEGIN
+  UPDATE pedido_nomes SET ativos_e = ativos_e - (CASE WHEN OLD.is_active = 'Y' AND OLD.flg_situacao_pedido = 'E' THEN 1 ELSE 0 END),
+    ativos_s = ativos_s - (CASE WHEN OLD.is_active = 'Y' AND OLD.flg_situacao_pedido = 'S' THEN 1 ELSE 0 END),
+    ativos_c = ativos_c - (CASE WHEN OLD.is_active = 'Y' AND OLD.flg_situacao_pedido = 'C' THEN 1 ELSE 0 END)
+  WHERE empresa_id = OLD.empresa_id AND nome_cliente = OLD.nome_cliente;
+  INSERT INTO pedido_nomes (empresa_id, nome_cliente, ativos_e, ativos_s, ativos_c)
+  VALUES (NEW.empresa_id, NEW.nome_cliente, CASE WHEN NEW.is_active = 'Y' AND NEW.flg_situacao_pedido = 'E' THEN 1 ELSE 0 END,
+    CASE WHEN NEW.is_active = 'Y' AND NEW.flg_situacao_pedido = 'S' THEN 1 ELSE 0 END,
+    CASE WHEN NEW.is_active = 'Y' AND NEW.flg_situacao_pedido = 'C' THEN 1 ELSE 0 END)
+  ON CONFLICT (empresa_id, nome_cliente) DO UPDATE SET ativos_e = ativos_e + excluded.ativos_e,
+    ativos_s = ativos_s + excluded.ativos_s, ativos_c = ativos_c + excluded.ativos_c;
+END;
+
+-- The sort indexes carry the three filter codes (the default one the name too): a filtered page
+-- is decided in the index, and a deep one skips index entries, never rows.
+DROP INDEX ix_pedidos_prazo;
+DROP INDEX ix_pedidos_emissao;
+DROP INDEX ix_pedidos_conclusao;
+DROP INDEX ix_pedidos_valor;
+DROP INDEX ix_pedidos_nome;
+CREATE INDEX ix_pedidos_prazo ON pedidos (empresa_id, is_active, prazo_ordem, rol, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega, nome_cliente);
+CREATE INDEX ix_pedidos_emissao ON pedidos (empresa_id, is_active, dta_emissao, rol, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega);
+CREATE INDEX ix_pedidos_conclusao ON pedidos (empresa_id, is_active, (COALESCE(dta_conclusao, '')), rol, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega);
+CREATE INDEX ix_pedidos_valor ON pedidos (empresa_id, is_active, valor_total_cents, rol, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega);
+CREATE INDEX ix_pedidos_nome ON pedidos (empresa_id, is_active, nome_cliente, rol, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega, prazo_ordem);
+CREATE INDEX ix_pedidos_cliente_prazo ON pedidos (empresa_id, cod_cliente, is_active, prazo_ordem, rol);
+CREATE INDEX ix_pedidos_pagamento_prazo ON pedidos (empresa_id, flg_situacao_pagamento, is_active, prazo_ordem, rol);
+CREATE INDEX ix_pedidos_entrega_prazo ON pedidos (empresa_id, flg_forma_entrega, is_active, prazo_ordem, rol);
+DROP INDEX ix_pedidos_pagamento;
+DROP INDEX ix_pedidos_entrega;
+)sql", R"sql(
+DO $$ BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_available_extensions WHERE name = 'pg_trgm') THEN
+    RAISE EXCEPTION 'A extensão pg_trgm não está instalada no servidor PostgreSQL: instale o pacote postgresql-contrib (no Debian ele vem com postgresql-15) e inicie o tidewell-server de novo.';
+  END IF;
+END $$;
+CREATE EXTENSION IF NOT EXISTS pg_trgm;
+
+CREATE TABLE pedido_contagens_filtro (
+  empresa_id BIGINT NOT NULL REFERENCES empresas (id) ON DELETE CASCADE,
+  flg_situacao_pedido TEXT NOT NULL,
+  flg_situacao_pagamento TEXT NOT NULL,
+  flg_forma_entrega TEXT NOT NULL,
+  total BIGINT NOT NULL,
+  PRIMARY KEY (empresa_id, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega)
+);
+INSERT INTO pedido_contagens_filtro (empresa_id, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega, total)
+  SELECT empresa_id, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega, COUNT(*) FROM pedidos
+  WHERE is_active = 'Y' GROUP BY empresa_id, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega;
+DROP TABLE pedido_contagens;
+ALTER TABLE pedido_contagens_filtro RENAME TO pedido_contagens;
+
+CREATE TABLE pedido_nomes (
+  id BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY,
+  empresa_id BIGINT NOT NULL REFERENCES empresas (id) ON DELETE CASCADE,
+  nome_cliente TEXT NOT NULL,
+  ativos_e BIGINT NOT NULL DEFAULT 0,
+  ativos_s BIGINT NOT NULL DEFAULT 0,
+  ativos_c BIGINT NOT NULL DEFAULT 0,
+  UNIQUE (empresa_id, nome_cliente)
+);
+INSERT INTO pedido_nomes (empresa_id, nome_cliente, ativos_e, ativos_s, ativos_c)
+  SELECT empresa_id, nome_cliente, SUM(CASE WHEN is_active = 'Y' AND flg_situacao_pedido = 'E' THEN 1 ELSE 0 END),
+    SUM(CASE WHEN is_active = 'Y' AND flg_situacao_pedido = 'S' THEN 1 ELSE 0 END),
+    SUM(CASE WHEN is_active = 'Y' AND flg_situacao_pedido = 'C' THEN 1 ELSE 0 END)
+  FROM pedidos GROUP BY empresa_id, nome_cliente;
+CREATE INDEX ix_pedido_nomes_busca ON pedido_nomes USING gin (LOWER(nome_cliente) gin_trgm_ops);
+
+CREATE FUNCTION pedidos_contagem_e_nome() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF TG_OP = 'INSERT' OR OLD.is_active IS DISTINCT FROM NEW.is_active
+      OR OLD.flg_situacao_pedido IS DISTINCT FROM NEW.flg_situacao_pedido
+      OR OLD.flg_situacao_pagamento IS DISTINCT FROM NEW.flg_situacao_pagamento
+      OR OLD.flg_forma_entrega IS DISTINCT FROM NEW.flg_forma_entrega THEN
+    IF TG_OP = 'UPDATE' AND OLD.is_active = 'Y' THEN
+      UPDATE pedido_contagens SET total = total - 1
+      WHERE empresa_id = OLD.empresa_id AND flg_situacao_pedido = OLD.flg_situacao_pedido
+        AND flg_situacao_pagamento = OLD.flg_situacao_pagamento AND flg_forma_entrega = OLD.flg_forma_entrega;
+    END IF;
+    IF NEW.is_active = 'Y' THEN
+      INSERT INTO pedido_contagens (empresa_id, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega, total)
+      VALUES (NEW.empresa_id, NEW.flg_situacao_pedido, NEW.flg_situacao_pagamento, NEW.flg_forma_entrega, 1)
+      ON CONFLICT (empresa_id, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega)
+      DO UPDATE SET total = pedido_contagens.total + 1;
+    END IF;
+  END IF;
+  IF TG_OP = 'UPDATE' AND NOT (OLD.is_active IS DISTINCT FROM NEW.is_active
+      OR OLD.flg_situacao_pedido IS DISTINCT FROM NEW.flg_situacao_pedido OR OLD.nome_cliente IS DISTINCT FROM NEW.nome_cliente) THEN
+    RETURN NULL;
+  END IF;
+  IF TG_OP = 'UPDATE' THEN
+    UPDATE pedido_nomes SET ativos_e = ativos_e - (CASE WHEN OLD.is_active = 'Y' AND OLD.flg_situacao_pedido = 'E' THEN 1 ELSE 0 END),
+      ativos_s = ativos_s - (CASE WHEN OLD.is_active = 'Y' AND OLD.flg_situacao_pedido = 'S' THEN 1 ELSE 0 END),
+      ativos_c = ativos_c - (CASE WHEN OLD.is_active = 'Y' AND OLD.flg_situacao_pedido = 'C' THEN 1 ELSE 0 END)
+    WHERE empresa_id = OLD.empresa_id AND nome_cliente = OLD.nome_cliente;
+  END IF;
+  INSERT INTO pedido_nomes (empresa_id, nome_cliente, ativos_e, ativos_s, ativos_c)
+  VALUES (NEW.empresa_id, NEW.nome_cliente, CASE WHEN NEW.is_active = 'Y' AND NEW.flg_situacao_pedido = 'E' THEN 1 ELSE 0 END,
+    CASE WHEN NEW.is_active = 'Y' AND NEW.flg_situacao_pedido = 'S' THEN 1 ELSE 0 END,
+    CASE WHEN NEW.is_active = 'Y' AND NEW.flg_situacao_pedido = 'C' THEN 1 ELSE 0 END)
+  ON CONFLICT (empresa_id, nome_cliente) DO UPDATE SET ativos_e = pedido_nomes.ativos_e + excluded.ativos_e,
+    ativos_s = pedido_nomes.ativos_s + excluded.ativos_s, ativos_c = pedido_nomes.ativos_c + excluded.ativos_c;
+  RETURN NULL;
+END $$;
+CREATE TRIGGER pedidos_contagem_inserir AFTER INSERT ON pedidos FOR EACH ROW EXECUTE FUNCTION pedidos_contagem_e_nome();
+CREATE TRIGGER pedidos_contagem_mudar
+AFTER UPDATE OF is_active, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega, nome_cliente ON pedidos
+FOR EACH ROW WHEN (OLD.is_active IS DISTINCT FROM NEW.is_active OR OLD.flg_situacao_pedido IS DISTINCT FROM NEW.flg_situacao_pedido
+  OR OLD.flg_situacao_pagamento IS DISTINCT FROM NEW.flg_situacao_pagamento
+  OR OLD.flg_forma_entrega IS DISTINCT FROM NEW.flg_forma_entrega OR OLD.nome_cliente IS DISTINCT FROM NEW.nome_cliente)
+EXECUTE FUNCTION pedidos_contagem_e_nome();
+
+-- The sort indexes carry the three filter codes (the default one the name too): a filtered page
+-- is decided in the index, and a deep one skips index entries, never rows.
+DROP INDEX ix_pedidos_prazo;
+DROP INDEX ix_pedidos_emissao;
+DROP INDEX ix_pedidos_conclusao;
+DROP INDEX ix_pedidos_valor;
+DROP INDEX ix_pedidos_nome;
+CREATE INDEX ix_pedidos_prazo ON pedidos (empresa_id, is_active, prazo_ordem, rol, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega, nome_cliente);
+CREATE INDEX ix_pedidos_emissao ON pedidos (empresa_id, is_active, dta_emissao, rol, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega);
+CREATE INDEX ix_pedidos_conclusao ON pedidos (empresa_id, is_active, (COALESCE(dta_conclusao, '')), rol, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega);
+CREATE INDEX ix_pedidos_valor ON pedidos (empresa_id, is_active, valor_total_cents, rol, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega);
+CREATE INDEX ix_pedidos_nome ON pedidos (empresa_id, is_active, nome_cliente, rol, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega, prazo_ordem);
+CREATE INDEX ix_pedidos_cliente_prazo ON pedidos (empresa_id, cod_cliente, is_active, prazo_ordem, rol);
+CREATE INDEX ix_pedidos_pagamento_prazo ON pedidos (empresa_id, flg_situacao_pagamento, is_active, prazo_ordem, rol);
+CREATE INDEX ix_pedidos_entrega_prazo ON pedidos (empresa_id, flg_forma_entrega, is_active, prazo_ordem, rol);
+DROP INDEX ix_pedidos_pagamento;
+DROP INDEX ix_pedidos_entrega;
+)sql");

@@ -1,7 +1,8 @@
 // Values kept in memory between requests (validated sessions, answers of the busiest lists).
-// An entry is trusted only while no data changed in this process since it was computed
-// (store::data_generation) and for a few seconds at most, which bounds what another server
-// process on the same database could leave stale.
+// An entry is trusted only while the data it was built from (its company and data domains,
+// store::data_generation) did not change in this process since it was computed, and for a few
+// seconds at most, which bounds what another server process on the same database could leave
+// stale.
 #pragma once
 
 #include <chrono>
@@ -26,18 +27,21 @@ public:
     auto it = map_.find(key);
     if (it == map_.end()) return nullptr;
     const Entry& e = it->second;
-    if (e.generation != store::data_generation() || std::chrono::steady_clock::now() - e.at > ttl_) return nullptr;
+    if (e.generation != store::data_generation(e.empresa_id, e.domains) ||
+        std::chrono::steady_clock::now() - e.at > ttl_)
+      return nullptr;
     return e.value;
   }
 
-  // `generation` is store::data_generation() read before the value was computed; a value that
-  // raced with a change is not kept.
-  void put(const std::string& key, V value, uint64_t generation) {
-    if (ttl_.count() <= 0 || generation != store::data_generation()) return;
+  // `generation` is store::data_generation(empresa_id, domains) read before the value was
+  // computed from that company's data of those domains; a value that raced with a change is not
+  // kept.
+  void put(const std::string& key, V value, int64_t empresa_id, unsigned domains, uint64_t generation) {
+    if (ttl_.count() <= 0 || generation != store::data_generation(empresa_id, domains)) return;
     auto v = std::make_shared<const V>(std::move(value));
     std::unique_lock lock(mu_);
     if (map_.size() >= max_ && !map_.count(key)) map_.clear();
-    map_.insert_or_assign(key, Entry{std::move(v), generation, std::chrono::steady_clock::now()});
+    map_.insert_or_assign(key, Entry{std::move(v), empresa_id, domains, generation, std::chrono::steady_clock::now()});
   }
 
   void clear() {
@@ -48,6 +52,8 @@ public:
 private:
   struct Entry {
     std::shared_ptr<const V> value;
+    int64_t empresa_id;
+    unsigned domains;
     uint64_t generation;
     std::chrono::steady_clock::time_point at;
   };

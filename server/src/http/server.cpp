@@ -38,7 +38,25 @@ struct CompiledRoute {
   domain::Permission permission;
   bool cacheable;
   bool multipart;
+  unsigned domains;  // what a kept answer is built from
 };
+
+// What each answer kept in memory is built from. An order list reads the orders only (the
+// customer's name is copied into each order); an order embeds its customer; the products come
+// from the catalogue. A route marked kCacheable that is not listed depends on every kind of data.
+const std::map<std::string, unsigned>& answer_domains() {
+  using namespace store;
+  static const std::map<std::string, unsigned> m = {
+      {"GET /api/Pedidos/v1", kPedidos},
+      {"GET /api/Pedidos/v1/{id}", kPedidos | kCatalogo},
+      {"GET /api/Produtos/v1", kCatalogo},
+      {"GET /api/Produtos/v1/{id}", kCatalogo},
+  };
+  return m;
+}
+
+// Checked sessions: a user, a permission or a session that changed (in any company).
+constexpr unsigned kSessionDomains = store::kUsuarios | store::kSessoes;
 
 std::vector<std::string> split_path(std::string_view path) {
   std::vector<std::string> out;
@@ -54,7 +72,10 @@ std::vector<std::string> split_path(std::string_view path) {
 }
 
 CompiledRoute compile(const RouteDef& d) {
-  CompiledRoute r{d.method, d.pattern, {}, 0, d.handler, d.permission, d.cacheable, d.multipart};
+  auto dep = answer_domains().find(d.method + " " + d.pattern);
+  bool listed = dep != answer_domains().end();
+  CompiledRoute r{d.method,     d.pattern,          {}, 0, d.handler, d.permission, d.cacheable || listed,
+                  d.multipart, listed ? dep->second : store::kTodos};
   auto parts = split_path(d.pattern);
   for (size_t i = 0; i < parts.size(); ++i) {
     auto& p = parts[i];
@@ -266,6 +287,8 @@ struct Server::Impl {
 
     Ctx ctx(req, res, cfg, pool);
     ctx.path_params = std::move(params);
+    // Writes change the data of the caller's company only (set below, once the session is known).
+    store::WriteScope scope(0);
     try {
       if (best->permission.access != domain::RouteAccess::Public) {
         std::string token = cookie_value(ctx, kSessionCookie);
@@ -278,7 +301,7 @@ struct Server::Impl {
           ctx.username = known->user.username;
           ctx.flags = known->flags;
         } else {
-          uint64_t generation = store::data_generation();
+          uint64_t generation = store::data_generation(0, kSessionDomains);
           auto user = domain::find_session(ctx.db(), token);
           if (!user) throw ApiError(401, "Sessão expirada ou inexistente. Faça login novamente.");
           ctx.empresa_id = user->empresa_id;
@@ -287,8 +310,9 @@ struct Server::Impl {
           ctx.username = user->username;
           for (auto& [cod, f] : store::usuarios::flags(ctx.db(), ctx.user_id))
             ctx.flags[static_cast<int>(cod)] = f.flag.empty() ? 'N' : f.flag[0];
-          sessions.put(hash, KnownSession{*user, ctx.flags}, generation);
+          sessions.put(hash, KnownSession{*user, ctx.flags}, 0, kSessionDomains, generation);
         }
+        store::WriteScope::set_company(ctx.empresa_id);
         switch (domain::decide(best->permission, ctx.flags)) {
           case domain::Decision::Allow: break;
           case domain::Decision::AllowConditional: ctx.conditional_grant = true; break;
@@ -301,12 +325,12 @@ struct Server::Impl {
       if (best->multipart && req.is_multipart_form_data() &&
           !parse_multipart(req.body, multipart_boundary(req.get_header_value("Content-Type")), req.files))
         bad_request("Formulário multipart malformado.");
-      uint64_t generation = store::data_generation();
+      uint64_t generation = store::data_generation(ctx.empresa_id, best->domains);
       best->handler(ctx);
       if (res.status < 0) res.status = 200;
       // Big pages (itemsPerPage in the hundreds) are not kept: at most 1,000 answers of 64 KiB.
       if (best->cacheable && res.status == 200 && ctx.empresa_id > 0 && res.body.size() <= kMaxKeptAnswer)
-        answers.put(answer_key(ctx.empresa_id, req), res.body, generation);
+        answers.put(answer_key(ctx.empresa_id, req), res.body, ctx.empresa_id, best->domains, generation);
     } catch (const ApiError& e) {
       send_error(res, e.status, e.what());
     } catch (const store::DbError& e) {

@@ -72,11 +72,95 @@ std::optional<std::string> Row::opt_str(std::string_view col) const {
 }
 
 namespace {
-std::atomic<uint64_t> g_data_generation{1};
+// Counters only grow, so the sum of the ones an answer depends on moves whenever any of them does.
+constexpr size_t kSlots = 1024;  // companies share a slot past that: only extra invalidation
+constexpr int kDomains = 4;
+std::atomic<uint64_t> g_all{1};
+std::atomic<uint64_t> g_any_company[kDomains];
+std::atomic<uint64_t> g_company[kSlots][kDomains];
+// Users, permissions and sessions are checked before the request's company is known: their
+// changes count for every company.
+constexpr unsigned kGlobalDomains = kUsuarios | kSessoes;
+
+thread_local int64_t t_empresa = 0;
+thread_local unsigned t_pending = 0;
+
+size_t slot(int64_t empresa) { return static_cast<size_t>(empresa) % kSlots; }
+
+void bump(int64_t empresa, unsigned domains) {
+  for (int d = 0; d < kDomains; ++d) {
+    unsigned bit = 1u << d;
+    if (!(domains & bit)) continue;
+    if (empresa > 0 && !(bit & kGlobalDomains)) g_company[slot(empresa)][d].fetch_add(1, std::memory_order_acq_rel);
+    else g_any_company[d].fetch_add(1, std::memory_order_acq_rel);
+  }
 }
 
-uint64_t data_generation() { return g_data_generation.load(std::memory_order_acquire); }
-void note_write() { g_data_generation.fetch_add(1, std::memory_order_acq_rel); }
+std::string lower_word(std::string_view sql, size_t& i) {
+  while (i < sql.size() && (std::isspace(static_cast<unsigned char>(sql[i])) || sql[i] == '(')) ++i;
+  std::string w;
+  while (i < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[i])) || sql[i] == '_'))
+    w += char(std::tolower(static_cast<unsigned char>(sql[i++])));
+  return w;
+}
+}  // namespace
+
+uint64_t data_generation(int64_t empresa, unsigned domains) {
+  uint64_t g = g_all.load(std::memory_order_acquire);
+  for (int d = 0; d < kDomains; ++d) {
+    unsigned bit = 1u << d;
+    if (!(domains & bit)) continue;
+    g += g_any_company[d].load(std::memory_order_acquire);
+    if (empresa > 0) g += g_company[slot(empresa)][d].load(std::memory_order_acquire);
+  }
+  return g;
+}
+
+void note_write(unsigned domains) {
+  if (domains == 0) return;
+  if (domains == kTodos && t_empresa <= 0) g_all.fetch_add(1, std::memory_order_acq_rel);
+  else bump(t_empresa, domains);
+  t_pending |= domains;
+}
+
+void end_of_transaction() {
+  unsigned pending = t_pending;
+  t_pending = 0;
+  if (pending) {
+    if (pending == kTodos && t_empresa <= 0) g_all.fetch_add(1, std::memory_order_acq_rel);
+    else bump(t_empresa, pending);
+  }
+}
+
+unsigned write_domains(std::string_view sql) {
+  size_t i = 0;
+  std::string verb = lower_word(sql, i), table;
+  if (verb == "insert" || verb == "replace") {
+    for (std::string w; !(w = lower_word(sql, i)).empty();)
+      if (w == "into") { table = lower_word(sql, i); break; }
+  } else if (verb == "update") {
+    table = lower_word(sql, i);
+    if (table == "or") { lower_word(sql, i); table = lower_word(sql, i); }
+  } else if (verb == "delete") {
+    if (lower_word(sql, i) == "from") table = lower_word(sql, i);
+  }
+  if (table.empty()) return kTodos;
+  // A new session, a counted login failure or an intake draft's autosave invalidates nothing kept.
+  if (table == "login_falhas" || table == "pedido_drafts" || (table == "sessoes" && verb == "insert")) return 0;
+  if (table == "sessoes") return kSessoes;
+  if (table == "usuarios" || table == "permissoes") return kUsuarios;
+  if (table == "pedidos" || table.rfind("pedido_", 0) == 0 || table.rfind("pagamento_", 0) == 0 ||
+      table == "contadores")
+    return kPedidos;
+  if (table == "clientes" || table == "enderecos" || table == "cliente_tabelacoes" || table == "produtos" ||
+      table == "tabelacoes" || table == "tabelacao_produtos" || table.rfind("empresa", 0) == 0)
+    return kCatalogo;
+  return kTodos;
+}
+
+WriteScope::WriteScope(int64_t empresa_id) : previous_(t_empresa) { t_empresa = empresa_id; }
+WriteScope::~WriteScope() { t_empresa = previous_; }
+void WriteScope::set_company(int64_t empresa_id) { t_empresa = empresa_id; }
 
 bool reads_only(std::string_view sql) {
   size_t i = 0;

@@ -121,10 +121,42 @@ public:
   virtual void give_back(std::unique_ptr<Db> db) = 0;
 };
 
-// Counts the statements that changed rows (and the ends of their transactions) on every connection
-// of this process; reads and writes that match nothing leave it alone. A cache reads it before filling an entry and trusts the entry only while it is unchanged.
-uint64_t data_generation();
-void note_write();
+// What kept answers are built from. Every statement that changes rows moves the generation of
+// the data it touched (by its table), for the company of the request that runs it, and once more
+// when its transaction ends; reads and writes that match nothing leave it alone. A cache reads the
+// generation of the data an entry depends on before computing it and trusts the entry only while
+// that generation is unchanged, so an order written in one shop keeps another shop's answers and
+// the catalogue's.
+enum DataDomain : unsigned {
+  kPedidos = 1,    // orders, their lines and histories, payments, drafts, counters
+  kCatalogo = 2,   // customers, addresses, products, price tables, company settings
+  kUsuarios = 4,   // users and their page permissions (any company)
+  kSessoes = 8,    // sessions ended or rotated (any company)
+  kTodos = 15,
+};
+// The generation of `domains` for one company (0: no company, every company's writes count).
+uint64_t data_generation(int64_t empresa_id, unsigned domains);
+inline uint64_t data_generation() { return data_generation(0, kTodos); }
+// A write of `domains` under the calling thread's company (see WriteScope); kept as pending until
+// the thread's transaction ends (end_of_transaction), which moves it again.
+void note_write(unsigned domains = kTodos);
+void end_of_transaction();
+// The data a data-changing statement touches, from its table; unknown tables touch everything.
+unsigned write_domains(std::string_view sql);
+
+// The company whose data the calling thread's writes change, for the life of the scope (the
+// request's company; a write with none moves that data for every company).
+class WriteScope {
+public:
+  explicit WriteScope(int64_t empresa_id);
+  ~WriteScope();
+  WriteScope(const WriteScope&) = delete;
+  WriteScope& operator=(const WriteScope&) = delete;
+  static void set_company(int64_t empresa_id);  // once the request's company is known
+private:
+  int64_t previous_;
+};
+
 // True for a statement that only reads (SELECT / WITH ... SELECT without a data-changing verb).
 bool reads_only(std::string_view sql);
 

@@ -45,7 +45,8 @@ int migrate(Db& db) {
   for (auto& m : list) {
     if (done.count(m.version)) continue;
     db.transaction([&] {
-      db.exec_script(apply_dialect(m.sql, db.dialect()));
+      const bool own_pg = db.dialect() == Dialect::Postgres && !m.postgres_sql.empty();
+      db.exec_script(apply_dialect(own_pg ? m.postgres_sql : m.sql, db.dialect()));
       db.exec("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, ?)",
               {int64_t{m.version}, m.name, domain::now_iso()});
     });

@@ -21,13 +21,14 @@ struct Migration {
   int version;
   std::string name;
   std::string sql;
+  std::string postgres_sql;  // when the two databases need different SQL (triggers, search indexes)
 };
 
 std::vector<Migration>& migration_registry();
 
 struct MigrationRegistrar {
-  MigrationRegistrar(int version, const char* name, const char* sql) {
-    migration_registry().push_back({version, name, sql});
+  MigrationRegistrar(int version, const char* name, const char* sql, const char* postgres_sql = "") {
+    migration_registry().push_back({version, name, sql, postgres_sql});
   }
 };
 
@@ -42,3 +43,6 @@ int migrate(Db& db);
 #define TW_MIGRATION_CAT(a, b) TW_MIGRATION_CAT2(a, b)
 #define TW_MIGRATION(version, name, sql) \
   static ::tw::store::MigrationRegistrar TW_MIGRATION_CAT(tw_migration_, version)(version, name, sql)
+// The same migration written once for SQLite and once for PostgreSQL.
+#define TW_MIGRATION_PER_DIALECT(version, name, sqlite_sql, postgres_sql) \
+  static ::tw::store::MigrationRegistrar TW_MIGRATION_CAT(tw_migration_, version)(version, name, sqlite_sql, postgres_sql)

@@ -37,7 +37,7 @@ public:
 
   Rows query(std::string_view sql, const Params& params) override {
     ResultGuard res{run(sql, params)};
-    if (!reads_only(sql)) changed(PQcmdTuples(res.r));
+    if (!reads_only(sql)) changed(sql, PQcmdTuples(res.r));
     Rows rows;
     int nf = PQnfields(res.r), nt = PQntuples(res.r);
     if (nf == 0) return rows;
@@ -64,13 +64,13 @@ public:
 
   int64_t exec(std::string_view sql, const Params& params) override {
     ResultGuard res{run(sql, params)};
-    return changed(PQcmdTuples(res.r));
+    return changed(sql, PQcmdTuples(res.r));
   }
 
   void exec_script(std::string_view sql) override {
     std::string s(sql);
     ResultGuard res{PQexec(conn_, s.c_str())};
-    note_write();
+    note_write(kTodos);
     check(res.r);
   }
 
@@ -85,11 +85,12 @@ public:
 private:
   // The data generation moves only when a statement changed rows, and once more when their
   // transaction ends, so an answer computed from the old rows meanwhile is not kept.
-  int64_t changed(const char* tuples) {
+  int64_t changed(std::string_view sql, const char* tuples) {
     int64_t n = (tuples && *tuples) ? std::stoll(tuples) : 0;
     if (n > 0) {
       dirty_ = true;
-      note_write();
+      note_write(write_domains(sql));
+      if (!in_transaction()) end_of_transaction();
     }
     return n;
   }
@@ -98,15 +99,9 @@ private:
     check(res.r);
   }
   void end(const char* sql) {
-    bool was_dirty = dirty_;
     dirty_ = false;
-    try {
-      control(sql);
-    } catch (...) {
-      if (was_dirty) note_write();
-      throw;
-    }
-    if (was_dirty) note_write();
+    struct End { ~End() { end_of_transaction(); } } done;
+    control(sql);
   }
   bool dirty_ = false;
 

@@ -153,7 +153,7 @@ public:
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     if (!sqlite3_stmt_readonly(st)) {
-      if (sqlite3_total_changes64(db_) != before) changed();
+      if (sqlite3_total_changes64(db_) != before) changed(sql);
       maybe_checkpoint();
     }
     return rows;
@@ -169,7 +169,7 @@ public:
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     int64_t n = sqlite3_changes64(db_);
-    if (n > 0) changed();
+    if (n > 0) changed(sql);
     maybe_checkpoint();
     return n;
   }
@@ -178,7 +178,7 @@ public:
   void exec_script(std::string_view sql) override {
     if (delegate_) return delegate_->exec_script(sql);
     raw_script(sql);
-    note_write();
+    note_write(kTodos);
   }
 
   void begin() override {
@@ -194,22 +194,28 @@ public:
   void commit() override {
     if (!writer_) {
       raw_script("COMMIT");  // on failure the caller rolls back
-      if (take_dirty()) note_write();
+      take_dirty();
+      end_of_transaction();
       maybe_checkpoint();
       return;
     }
     if (!delegate_) throw DbError("nenhuma transação aberta");
     delegate_ = nullptr;
+    // Committed (or lost) once leave returns: what this transaction changed moves again now, so
+    // an answer computed from the rows before the commit is not kept.
+    struct End { ~End() { end_of_transaction(); } } end;
     writer_->leave(true, batch_);
   }
   void rollback() override {
     if (!writer_) {
       raw_script("ROLLBACK");
-      if (take_dirty()) note_write();
+      take_dirty();
+      end_of_transaction();
       return;
     }
     if (!delegate_) return;
     delegate_ = nullptr;
+    struct End { ~End() { end_of_transaction(); } } end;
     writer_->leave(false, batch_);
   }
   bool in_transaction() const override { return delegate_ != nullptr || sqlite3_get_autocommit(db_) == 0; }
@@ -226,8 +232,8 @@ public:
     }
   }
   bool autocommit() const { return sqlite3_get_autocommit(db_) != 0; }
-  // Rows changed since the last call: the data generation moves once more at the commit, so an
-  // answer computed from the old rows while the transaction was open is not kept.
+  // Rows changed since the last call. The data generation moves once more when each member's
+  // transaction ends (end_of_transaction, in its own thread), after the batch's commit.
   bool take_dirty() {
     bool d = dirty_;
     dirty_ = false;
@@ -286,9 +292,10 @@ private:
 
   // The data generation moves only when a statement really changed rows: reads and writes that
   // match nothing leave every kept answer valid.
-  void changed() {
+  void changed(std::string_view sql) {
     dirty_ = true;
-    note_write();
+    note_write(write_domains(sql));
+    if (sqlite3_get_autocommit(db_)) end_of_transaction();
   }
 
   std::shared_ptr<Writer> writer_;
@@ -341,14 +348,14 @@ void Writer::finish_locked_owner(std::unique_lock<std::mutex>& lock) {
     bool ok = true;
     try {
       conn_->raw_script("COMMIT");
-      if (conn_->take_dirty()) note_write();
+      conn_->take_dirty();
     } catch (...) {
       ok = false;
       try {
         if (!conn_->autocommit()) conn_->raw_script("ROLLBACK");
       } catch (...) {
       }
-      if (conn_->take_dirty()) note_write();
+      conn_->take_dirty();
     }
     conn_->maybe_checkpoint();
     lock.lock();

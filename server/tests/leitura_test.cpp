@@ -1,0 +1,221 @@
+// The orders list's read path against the real server: the name search through its trigram
+// index finds what a plain LIKE over the orders found, follows every write, and the totals kept
+// per filter match the rows; the answers kept in memory are dropped only by writes of their own
+// company and data, and a checked session only by a session, user or permission change.
+#include <cctype>
+#include <functional>
+#include <set>
+
+#include "pedidos_test.h"
+#include "store/db.h"
+
+using namespace tw::test;
+using namespace tw::test::pedidos;
+
+namespace {
+
+std::set<std::string> nomes(const Response& r) {
+  std::set<std::string> out;
+  for (auto& p : r.body["data"]) out.insert(p["nomeCliente"].get<std::string>());
+  return out;
+}
+
+std::string codificar(const std::string& s) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char ch : s) {
+    if (std::isalnum(ch) || ch == '-' || ch == '.') out += char(ch);
+    else { out += '%'; out += hex[ch >> 4]; out += hex[ch & 15]; }
+  }
+  return out;
+}
+
+// Runs SQL on the server's database behind its back (a connection of its own, which this server
+// process does not count as a write).
+void por_fora(const TestServer& srv, const std::string& sql, const tw::store::Params& params) {
+  auto pool = tw::store::open_pool(srv.db_url(), 1);
+  auto db = pool->lease();
+  db->exec(sql, params);
+}
+
+struct Empresa {
+  Client c;
+  int64_t produto = 0;
+  int64_t cliente(const std::string& nome) {
+    auto r = c.post("/api/Clientes/v1", {{"nome", nome}, {"celular", "(11) 90000-0000"}, {"flgTipoCliente", "F"}});
+    EXPECT_EQ(r.status, 201) << r.text;
+    return r.body["data"][0]["codCliente"].get<int64_t>();
+  }
+  int64_t pedido(int64_t cli) { return criar(c, corpo(cli, {{produto, 10}})); }
+};
+
+Empresa nova_empresa(TestServer& srv, const std::string& codigo) {
+  Empresa e{srv.login_as(srv.create_company(codigo))};
+  auto prod = e.c.post("/api/Produtos/v1", {{"desProduto", "Camisa"}, {"precoPadrao", 10}});
+  EXPECT_EQ(prod.status, 201) << prod.text;
+  e.produto = prod.body["data"][0]["codProduto"];
+  return e;
+}
+
+}  // namespace
+
+TEST(LeituraPedidos, SearchFindsWhatTheLikeFoundAndFollowsWrites) {
+  TestServer srv({"--cache-seconds", "0"});  // every answer from the database (one change is made behind its back)
+  auto e = nova_empresa(srv, "BUSCA");
+  const std::vector<std::string> todos = {"Ana Lima", "JOÃO Sá", "Maria da Conceição", "Bruno 100% Dias", "ana_b",
+                                          "Anabela Souza"};
+  for (auto& n : todos) e.pedido(e.cliente(n));
+  using S = std::set<std::string>;
+  struct Caso { std::string texto; S esperado; };
+  // Case folds for ASCII only and accents are kept, as the LIKE over the orders always did;
+  // under 3 characters the trigram index cannot help and the plain LIKE decides alone.
+  std::vector<Caso> casos = {
+      {"ana", {"Ana Lima", "ana_b", "Anabela Souza"}},
+      {"ANA", {"Ana Lima", "ana_b", "Anabela Souza"}},
+      {"an", {"Ana Lima", "ana_b", "Anabela Souza"}},
+      {"bela sou", {"Anabela Souza"}},
+      {"ção", {"Maria da Conceição"}},
+      {"conceicao", {}},
+      {"CONCEIÇÃO", {}},
+      {"joão", {}},
+      {"JOÃO", {"JOÃO Sá"}},
+      {"jo", {"JOÃO Sá"}},
+      {"sá", {"JOÃO Sá"}},
+      {"100%", {"Bruno 100% Dias"}},
+      {"a_b", {"ana_b"}},
+      {"a%b", {}},
+      {"\"ana\"", {}},
+      {"xyz", {}},
+      // The ROL and the status label count too (every order here is still in "Estoque").
+      {"1", {"Ana Lima", "Bruno 100% Dias"}},
+      {"100", {"Bruno 100% Dias"}},
+      {"estoq", {"Ana Lima", "JOÃO Sá", "Maria da Conceição", "Bruno 100% Dias", "ana_b", "Anabela Souza"}},
+  };
+  for (auto& k : casos) {
+    auto r = e.c.get("/api/Pedidos/v1?itemsPerPage=50&defFilter=" + codificar(k.texto));
+    ASSERT_EQ(r.status, 200) << k.texto << r.text;
+    EXPECT_EQ(nomes(r), k.esperado) << k.texto;
+    EXPECT_EQ(r.body["pagination"]["totalRecords"], k.esperado.size()) << k.texto;
+  }
+
+  // The index follows creation, changes and deletion of orders.
+  auto total = [&](const std::string& texto) {
+    return e.c.get("/api/Pedidos/v1?defFilter=" + codificar(texto)).body["pagination"]["totalRecords"].get<int64_t>();
+  };
+  int64_t zu = e.cliente("Zuleica Prado");
+  EXPECT_EQ(total("uleic"), 0);
+  int64_t r1 = e.pedido(zu), r2 = e.pedido(zu);
+  EXPECT_EQ(total("uleic"), 2);
+  ASSERT_EQ(e.c.put("/api/Pedidos/v1/" + std::to_string(r1), {{"observacao", "sem goma"}}).status, 200);
+  ASSERT_EQ(e.c.patch("/api/Pedidos/v1/" + std::to_string(r1) + "/status", {{"novoStatus", "S"}}).status, 200);
+  EXPECT_EQ(total("uleic"), 2);
+  ASSERT_EQ(e.c.del("/api/Pedidos/v1/" + std::to_string(r2)).status, 200);
+  EXPECT_EQ(total("uleic"), 1);
+  EXPECT_EQ(total("ZULEICA prado"), 1);
+  // A name changed in the orders table by other means is found under the new name.
+  por_fora(srv, "UPDATE pedidos SET nome_cliente = ? WHERE rol = ? AND cod_cliente = ?",
+           {std::string("Zuleide Prado"), r1, zu});
+  EXPECT_EQ(total("uleid"), 1);
+  EXPECT_EQ(total("uleic"), 0);
+}
+
+TEST(LeituraPedidos, TotalsKeptPerFilterMatchTheRows) {
+  TestServer srv;
+  auto e = nova_empresa(srv, "TOTAIS");
+  auto cli = e.cliente("Cliente Total");
+  std::vector<int64_t> rols;
+  for (int i = 0; i < 6; ++i) rols.push_back(e.pedido(cli));
+  auto url = [&](int64_t rol, const char* resto = "") { return "/api/Pedidos/v1/" + std::to_string(rol) + resto; };
+  ASSERT_EQ(e.c.patch(url(rols[0], "/status"), {{"novoStatus", "S"}}).status, 200);
+  ASSERT_EQ(e.c.patch(url(rols[1], "/status"), {{"novoStatus", "C"}, {"observacao", "desistiu"}}).status, 200);
+  ASSERT_EQ(e.c.patch(url(rols[2], "/payment"), {{"novoStatus", "C"}}).status, 200);
+  ASSERT_EQ(e.c.patch(url(rols[3], "/payment"), {{"novoStatus", "I"}}).status, 200);
+  auto end = e.c.get("/api/Clientes/v1/" + std::to_string(cli)).body["data"][0]["lstEnderecos"];
+  if (!end.empty())
+    ASSERT_EQ(e.c.patch(url(rols[3], "/delivery"), {{"novaForma", "E"}, {"codEndereco", end[0]["codEndereco"]}}).status, 200);
+  ASSERT_EQ(e.c.del(url(rols[4])).status, 200);
+  for (std::string f1 : {"", "flgSituacaoPedido=E", "flgSituacaoPedido=S", "flgSituacaoPedido=C"})
+    for (std::string f2 : {"", "flgSituacaoPagamento=P", "flgSituacaoPagamento=C", "flgSituacaoPagamento=I"})
+      for (std::string f3 : {"", "flgFormaEntrega=R", "flgFormaEntrega=E"}) {
+        std::string q = "/api/Pedidos/v1?itemsPerPage=100&" + f1 + "&" + f2 + "&" + f3;
+        auto r = e.c.get(q);
+        ASSERT_EQ(r.status, 200) << q << r.text;
+        EXPECT_EQ(r.body["pagination"]["totalRecords"], r.body["data"].size()) << q;
+        // The same filters by another path (a customer filter counts the rows themselves).
+        auto contado = e.c.get(q + "&codCliente=" + std::to_string(cli));
+        EXPECT_EQ(contado.body["pagination"]["totalRecords"], r.body["data"].size()) << q;
+      }
+  EXPECT_EQ(e.c.get("/api/Pedidos/v1").body["pagination"]["totalRecords"], 5);
+  // A page past the end still tells the total.
+  auto alem = e.c.get("/api/Pedidos/v1?pageNum=9&itemsPerPage=2&flgSituacaoPedido=E");
+  EXPECT_TRUE(alem.body["data"].empty());
+  EXPECT_EQ(alem.body["pagination"]["totalRecords"], 3);
+}
+
+// Kept answers are observed by changing rows behind the server's back: an answer still kept
+// shows the old value.
+TEST(LeituraPedidos, KeptAnswersFollowTheirOwnCompanyAndData) {
+  TestServer srv({"--cache-seconds", "120"});
+  auto a = nova_empresa(srv, "LOJAA");
+  auto b = nova_empresa(srv, "LOJAB");
+  int64_t cli_a = a.cliente("Cliente A"), cli_b = b.cliente("Cliente B");
+  a.pedido(cli_a);
+  int64_t rol_b = b.pedido(cli_b);
+  auto nome_b = [&] { return b.c.get("/api/Pedidos/v1?itemsPerPage=5").body["data"][0]["nomeCliente"].get<std::string>(); };
+  auto produto_b = [&] { return b.c.get("/api/Produtos/v1").body["data"][0]["desProduto"].get<std::string>(); };
+  auto pedido_b = [&] { return b.c.get("/api/Pedidos/v1/" + std::to_string(rol_b)).body["data"][0]["observacao"].get<std::string>(); };
+  ASSERT_EQ(nome_b(), "Cliente B");
+  ASSERT_EQ(produto_b(), "Camisa");
+  ASSERT_EQ(pedido_b(), "");
+  por_fora(srv, "UPDATE pedidos SET nome_cliente = 'Renomeado', observacao = 'por fora' WHERE rol = ? AND cod_cliente = ?",
+           {rol_b, cli_b});
+  por_fora(srv, "UPDATE produtos SET des_produto = 'Calça' WHERE cod_produto = ?", {b.produto});
+  ASSERT_EQ(nome_b(), "Cliente B") << "the list is not kept in memory: the checks below prove nothing";
+  ASSERT_EQ(produto_b(), "Camisa") << "the products are not kept in memory: the checks below prove nothing";
+
+  struct Caso { const char* oque; std::function<void()> escrever; bool lista, pedido, produtos; };
+  std::vector<Caso> casos = {
+      {"an order of another company", [&] { a.pedido(cli_a); }, true, true, true},
+      {"a customer of another company", [&] { a.cliente("Outro A"); }, true, true, true},
+      {"an order of the company", [&] { b.pedido(cli_b); }, false, false, true},
+      {"a product of the company", [&] {
+         ASSERT_EQ(b.c.put("/api/Produtos/v1/" + std::to_string(b.produto), {{"desProduto", "Calça"}, {"precoPadrao", 10}}).status, 200);
+       }, true, false, false},
+  };
+  for (auto& k : casos) {
+    // Fill (or keep) the three answers, change them behind the back, then write through the server.
+    nome_b(); produto_b(); pedido_b();
+    const std::string lista = nome_b(), produto = produto_b(), pedido = pedido_b();
+    por_fora(srv, "UPDATE pedidos SET nome_cliente = nome_cliente || '+', observacao = observacao || '+' WHERE rol = ? AND cod_cliente = ?",
+             {rol_b, cli_b});
+    por_fora(srv, "UPDATE produtos SET des_produto = des_produto || '+' WHERE cod_produto = ?", {b.produto});
+    k.escrever();
+    EXPECT_EQ(nome_b() == lista, k.lista) << k.oque << ": the order list";
+    EXPECT_EQ(pedido_b() == pedido, k.pedido) << k.oque << ": the order";
+    EXPECT_EQ(produto_b() == produto, k.produtos) << k.oque << ": the products";
+  }
+}
+
+TEST(LeituraPedidos, CheckedSessionOutlivesDataWritesNotPermissionChanges) {
+  TestServer srv({"--cache-seconds", "120"});
+  Client admin = srv.login_admin();
+  auto d = demo(admin);
+  auto u = srv.create_user("balcao", {{"Pedidos", 'E'}, {"Novo Pedido", 'E'}});
+  auto outro = srv.create_user("outro", {{"Pedidos", 'Q'}});
+  Client c = srv.login_as(u);
+  auto sessao_vale = [&] { return c.get("/api/Pedidos/v1/proximoRol").status; };
+  ASSERT_EQ(sessao_vale(), 200);
+  // The session ends behind the server's back: only the kept check still lets it in.
+  por_fora(srv, "DELETE FROM sessoes WHERE usuario_id = ?", {u.id});
+  ASSERT_EQ(sessao_vale(), 200) << "the session check is not kept in memory: the checks below prove nothing";
+  criar(admin, corpo(d.cliente, {{d.produtos[0], 10}}));
+  criar(c, corpo(d.cliente, {{d.produtos[0], 10}}));
+  ASSERT_EQ(admin.put("/api/Produtos/v1/" + std::to_string(d.produtos[0]), {{"desProduto", "Camisa Social"}, {"precoPadrao", 12}}).status, 200);
+  EXPECT_EQ(sessao_vale(), 200) << "a data write dropped the checked session";
+  // Another user's permissions change: every checked session is checked again.
+  auto linhas = admin.get("/api/Permissoes/v1?IdUsuario=" + std::to_string(outro.id)).body["data"];
+  ASSERT_FALSE(linhas.empty());
+  ASSERT_EQ(admin.put("/api/Permissoes/v1/" + std::to_string(outro.id),
+                      json::array({{{"codPagina", linhas[0]["codPagina"]}, {"flgAcesso", "N"}}})).status, 200);
+  EXPECT_EQ(sessao_vale(), 401);
+}
