@@ -8,7 +8,6 @@
 #include <stdexcept>
 
 #include "domain/clock.h"
-#include "domain/low_priority.h"
 #include "store/migrations.h"
 #include "domain/usuarios.h"
 
@@ -30,27 +29,19 @@ void crypto_init() {
   if (rc < 0) throw std::runtime_error("libsodium não inicializou");
 }
 
-// Both run at a low CPU priority: on a busy machine a login or a password change waits a little
-// longer, and the answers and writes of the shop's clerks do not.
 std::string hash_password(const std::string& password) {
   crypto_init();
   char out[crypto_pwhash_STRBYTES];
-  int rc = -1;
-  run_at_low_priority([&] {
-    rc = crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                           crypto_pwhash_MEMLIMIT_INTERACTIVE);
-  });
-  if (rc != 0) throw std::runtime_error("sem memória para o hash da senha");
+  if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    throw std::runtime_error("sem memória para o hash da senha");
   return out;
 }
 
 bool verify_password(const std::string& hash, const std::string& password) {
   crypto_init();
   if (hash.empty() || hash.size() >= crypto_pwhash_STRBYTES) return false;
-  bool ok = false;
-  run_at_low_priority(
-      [&] { ok = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0; });
-  return ok;
+  return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 
 std::string random_token(size_t bytes) {
