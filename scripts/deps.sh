@@ -24,6 +24,9 @@ while IFS='|' read -r name status provides; do
     [ -n "$p" ] && present[$p]=1
   done
 done < <(dpkg-query -W -f='${Package}|${Status}|${Provides}\n' 2>/dev/null)
+# Debian's npm is installed only where no npm runs at all: a Node installed outside dpkg brings its
+# own, and Debian's npm would pull Debian's nodejs 18 in beside it.
+command -v npm >/dev/null 2>&1 && present[npm]=1
 
 missing=()
 while read -r p; do

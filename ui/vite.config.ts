@@ -42,6 +42,9 @@ function prerenderLogin(): Plugin {
           appType: 'custom',
           plugins: [react()],
           server: { middlewareMode: true, hmr: false, ws: false, watch: null },
+          // Only ssrLoadModule is used: no scan for browser dependencies, which closing the server
+          // would cut short with an error per entry.
+          optimizeDeps: { noDiscovery: true, include: [] },
         });
         try {
           const mod = await server.ssrLoadModule('/src/prerender.tsx');
