@@ -1,7 +1,8 @@
 """Orders for the window walk, made through tidewell-server's API.
 
 usage: fixtures.py <base-url> <company> <user> <password>
-Prints the ROL of the order to open, and its customer's name, on one line.
+Prints, on one line: the ROL of the order to open, the codes of the four garments of the price
+table, and the customer's name.
 """
 import http.cookiejar
 import json
@@ -36,9 +37,11 @@ tabela = first(call("POST", "/api/Tabelacoes/v1", {"desTabelacao": "Tabela Balc�
 produtos = []
 for nome, preco in [("Camisa Social", 12.5), ("Calça Jeans", 18), ("Edredom Casal", 45), ("Vestido Longo", 32)]:
     produtos.append(first(call("POST", "/api/Produtos/v1", {"desProduto": nome, "precoPadrao": preco, "isActive": "Y"})))
+call("POST", f"/api/Tabelacoes/v1/AtualizarProdutos/{tabela}",
+     [{"codProduto": p["codProduto"], "codTabelacao": tabela, "precoTabelacao": p["precoPadrao"]} for p in produtos])
 cliente = first(call("POST", "/api/Clientes/v1", {
-    "codCliente": 0, "nome": "Marina Duarte", "flgTipoCliente": "F", "cpf": "", "cnpj": "",
-    "celular": "(11) 97777-1234", "email": "marina@example.com", "isActive": "Y", "creditos": 50,
+    "codCliente": 0, "nome": "Yara Duarte", "flgTipoCliente": "F", "cpf": "", "cnpj": "",
+    "celular": "(11) 97777-1234", "email": "yara@example.com", "isActive": "Y", "creditos": 50,
     "lstEnderecos": [{"codEndereco": 0, "codCliente": 0, "logradouro": "Rua Augusta", "numero": "500",
                       "bairro": "Consolação", "cidade": "São Paulo", "uf": "SP", "cep": "01305-000",
                       "complemento": "", "flgEnderecoPadrao": "Y", "isActive": "Y"}],
@@ -56,4 +59,4 @@ pedido = call("POST", "/api/Pedidos/v1", {
     "dtaPrazo": "2030-01-15T02:30:00.000Z", "valorTotal": total, "produtos": itens,
     "pesagens": [{"peso": 2.5, "precoKg": 14.9, "preco": round(2.5 * 14.9, 2), "flgTipoServico": "LS"}],
 })
-print(pedido["rol"], cliente["nome"])
+print(pedido["rol"], " ".join(str(p["codProduto"]) for p in produtos), cliente["nome"])

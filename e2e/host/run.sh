@@ -323,6 +323,8 @@ for entry in "${screens[@]}"; do
   echo "    $key $name: $OUT/screens/$name.png"
 done
 WALK_TAB_Y=134 walk_run
+walk_intake
+walk_export
 stop_host "$host"
 server_calls "$mark" | grep -q -E '^POST /api/Auth/v1/login ' && fail "the restart logged in again"
 echo "    no login call on restart; session cookie accepted"

@@ -31,8 +31,8 @@ walk_dialog() {
 # Before the screen walk, so every list already holds the order.
 walk_fixtures() {
   mkdir -p "$OUT/walk"
-  read -r walk_rol walk_cliente < <(python3 "$HERE/fixtures.py" http://127.0.0.1:5013 DEMO admin "$PASSWORD") ||
-    fail "fixtures for the walk"
+  read -r walk_rol walk_c1 walk_c2 walk_c3 walk_c4 walk_cliente \
+    < <(python3 "$HERE/fixtures.py" http://127.0.0.1:5013 DEMO admin "$PASSWORD") || fail "fixtures for the walk"
   echo "    order $walk_rol for $walk_cliente, made through the API"
 }
 
@@ -138,4 +138,88 @@ walk_run() {
   xdotool key Escape
   sleep 1.5
   walk_shot panel-after-focus-mode
+}
+
+# The counter with the keyboard alone: a 5-garment order for the walk's customer, saved and paid
+# in cash, every key counted.
+walk_intake() {
+  step "a 5-garment cash order at the counter, keys only (window)"
+  local keys=0 mark code
+  key() { keys=$((keys + 1)); xdotool key "$1"; }
+  typed() { keys=$((keys + ${#1})); xdotool type --delay 60 "$1"; }
+  mark=$(wc -l <"$OUT/server.log")
+  xdotool mousemove --window "$wid" 700 30 click 1
+  key ctrl+4
+  sleep 2.5
+  typed "${walk_cliente:0:3}"
+  walk_wait "$mark" "^GET /api/Clientes/v1[^ ]* 200$" "customer search"
+  sleep 1.5
+  key Down
+  key Return
+  walk_wait "$mark" "^GET /api/Tabelacoes/v1[^ ]* 200$" "the customer's price table"
+  sleep 2
+  walk_shot intake-customer
+  for code in "$walk_c1" "$walk_c2" "$walk_c3" "$walk_c4" "$walk_c1"; do
+    typed "$code"
+    sleep 1
+    key Return
+    sleep 1
+  done
+  walk_shot intake-cart
+  key ctrl+Return
+  walk_wait "$mark" "^POST /api/Pedidos/v1 201$" "the order saved"
+  sleep 2
+  walk_shot intake-registered
+  # "Cobrar Cliente" has the focus: Enter charges, F6 cash, Enter, Enter pays.
+  key Return
+  sleep 2.5
+  key F6
+  sleep 1
+  key Return
+  sleep 1.5
+  key Return
+  walk_wait "$mark" "^POST /api/Pagamentos/v1/registrar-manual 201$" "the cash payment at the counter"
+  sleep 1.5
+  walk_shot intake-paid
+  echo "    keystrokes from the menu to the paid order: $keys (goal: 25 or fewer)"
+  [ "$keys" -le 25 ] || fail "$keys keystrokes for the counter order"
+  # "Concluir" closes the charge's result.
+  xdotool key Return
+  sleep 1
+}
+
+# The transactions of the walk exported from the window: the save dialog offers the file in the
+# Downloads folder, and what is written there is a workbook with its one sheet "Dados".
+walk_export() {
+  step "transactions exported to a spreadsheet through the save dialog (window)"
+  local mark dialog file
+  mark=$(wc -l <"$OUT/server.log")
+  xdotool mousemove --window "$wid" 96 510 click 1
+  sleep 1.5
+  # "Atualizar lista": the list may still hold what it read before the walk's payments.
+  xdotool mousemove --window "$wid" 1055 221 click 1
+  walk_wait "$mark" "^GET /api/Pagamentos/v1 200$" "transactions list"
+  sleep 1.5
+  walk_shot transactions
+  xdotool mousemove --window "$wid" 1160 221 click 1
+  dialog=$(walk_dialog '^Salvar arquivo$')
+  sleep 0.5
+  import -window "$dialog" "$OUT/walk/export-save-dialog.png" || true
+  xdotool windowfocus "$dialog" 2>/dev/null || true
+  xdotool key --window "$dialog" Return 2>/dev/null || xdotool key Return
+  for _ in $(seq 40); do
+    file=$(find "$HOME/Downloads" -name '*.xlsx' 2>/dev/null | head -n 1)
+    [ -n "$file" ] && [ -s "$file" ] && break
+    sleep 0.25
+  done
+  [ -n "$file" ] || fail "no spreadsheet saved in $HOME/Downloads"
+  python3 - "$file" <<'PY' || fail "the saved file is not the transactions workbook"
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+book = z.read("xl/workbook.xml").decode()
+assert 'name="Dados"' in book, book
+assert any(n.startswith("xl/worksheets/") for n in z.namelist())
+PY
+  cp "$file" "$OUT/walk/"
+  echo "    saved $(basename "$file") in Downloads: a workbook with the sheet \"Dados\""
 }
