@@ -54,6 +54,7 @@ stop_server() { kill "$SPID"; wait "$SPID" 2>/dev/null || true; SPID=""; }
 # Schema and the demo catalogue, then the orders straight into the file (the server is stopped).
 start_server
 stop_server
+# The server's triggers keep the order counts and the customer names' search index as rows go in.
 EMP=$(sqlite3 "$T/bench.db" "SELECT id FROM empresas WHERE codigo = 'DEMO'")
 sqlite3 "$T/bench.db" >/dev/null <<SQL
 PRAGMA journal_mode=WAL;
@@ -77,10 +78,6 @@ INSERT INTO pedido_itens (empresa_id, rol, item, cod_produto, des_produto, cor, 
 SELECT $EMP, rol, 2, 2, 'Calça', 'PRETO', 'SE', valor_total_cents - 1500, 1, 'L' FROM pedidos WHERE empresa_id = $EMP;
 INSERT INTO contadores (empresa_id, nome, valor) VALUES ($EMP, 'rol', $ORDERS)
   ON CONFLICT (empresa_id, nome) DO UPDATE SET valor = excluded.valor;
-DELETE FROM pedido_contagens WHERE empresa_id = $EMP;
-INSERT INTO pedido_contagens (empresa_id, flg_situacao_pedido, total)
-  SELECT empresa_id, flg_situacao_pedido, COUNT(*) FROM pedidos WHERE empresa_id = $EMP AND is_active = 'Y'
-  GROUP BY empresa_id, flg_situacao_pedido;
 COMMIT;
 ANALYZE;
 SQL
