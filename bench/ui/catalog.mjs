@@ -2,29 +2,12 @@
 // keystroke in the search box to the frame in which the filtered rows are painted. Median and p95.
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { createRequire } from 'node:module';
-import { ADMIN, ROOT, buildUi, freePort, killAll, serveUi, startServer } from '../../e2e/lib.mjs';
+import { ROOT, pct, startBench } from './lib.mjs';
 
-const require = createRequire(join(ROOT, 'e2e', 'package.json'));
-const { chromium } = require('playwright-core');
 const RECORDS = Number(process.env.BENCH_RECORDS || 10000);
 const RUNS = Number(process.env.BENCH_RUNS || 40);
 
-const apiPort = await freePort();
-const uiPort = await freePort();
-const server = await startServer({ port: apiPort, uiOrigin: `http://127.0.0.1:${uiPort}`, extraArgs: ['--quiet'] });
-const ui = await serveUi(buildUi(server.url), uiPort);
-
-const login = await fetch(`${server.url}/api/Auth/v1/login`, {
-  method: 'POST',
-  headers: { 'Content-Type': 'application/json' },
-  body: JSON.stringify({ username: ADMIN.user, password: ADMIN.password, codigoEmpresa: ADMIN.company }),
-});
-const cookie = (login.headers.getSetCookie?.() ?? []).map((c) => c.split(';')[0]).join('; ');
-const post = async (path, body) => {
-  const r = await fetch(server.url + path, { method: 'POST', headers: { Cookie: cookie, 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
-  if (r.status >= 300) throw new Error(`${path}: ${r.status} ${await r.text()}`);
-};
+const { post, openPage, finish } = await startBench();
 const pad = (n) => String(n).padStart(5, '0');
 async function seed(make) {
   let next = 0;
@@ -37,24 +20,7 @@ await seed((i) => post('/api/Clientes/v1', { codCliente: 0, nome: `Cliente ${pad
 await seed((i) => post('/api/Produtos/v1', { desProduto: `Produto ${pad(i)}`, precoPadrao: 10 + (i % 50), urlImagem: '', isActive: 'Y' }));
 console.log(`seeded ${RECORDS} customers and ${RECORDS} products in ${((Date.now() - t0) / 1000).toFixed(0)} s`);
 
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
-const context = await browser.newContext({ viewport: { width: 1366, height: 768 } });
-const page = await context.newPage();
-await page.goto(ui);
-await page.getByLabel('Código da Empresa').fill(ADMIN.company);
-await page.getByLabel('Usuário').fill(ADMIN.user);
-await page.getByLabel('Senha', { exact: true }).fill(ADMIN.password);
-await page.getByLabel('Senha', { exact: true }).press('Enter');
-await page.getByTestId('page-title').waitFor();
-
-const pct = (xs, p) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.ceil((p / 100) * s.length) - 1)];
-};
+const page = await openPage();
 
 // Watches from inside the page: the keydown's time stamp, then the first animation frame after
 // the table holds only rows matching the final text (the frame that paints them).
@@ -95,9 +61,7 @@ async function measure(screen, prefix, placeholder) {
 
 const clientes = await measure('Clientes', 'Cliente', 'Buscar cliente por nome, e-mail ou celular...');
 const produtos = await measure('Produtos', 'Produto', 'Buscar produto por código ou descrição...');
-await browser.close();
-await server.stop();
-killAll();
+await finish();
 
 const line = (name, xs) => `${name} search keystroke to filtered rows painted (${RECORDS} records): median ${pct(xs, 50).toFixed(1)} ms, p95 ${pct(xs, 95).toFixed(1)} ms over ${xs.length} runs`;
 console.log(line('customers', clientes));

@@ -3,30 +3,12 @@
 // it), and the keystrokes of the counter flow (5 garments, saved and paid in cash, from the menu).
 import { writeFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { createRequire } from 'node:module';
-import { ADMIN, ROOT, buildUi, freePort, killAll, serveUi, startServer } from '../../e2e/lib.mjs';
+import { ROOT, pct, startBench } from './lib.mjs';
 
-const require = createRequire(join(ROOT, 'e2e', 'package.json'));
-const { chromium } = require('playwright-core');
 const PRODUCTS = Number(process.env.BENCH_PRODUCTS || 2000);
 const RUNS = Number(process.env.BENCH_RUNS || 40);
 
-const apiPort = await freePort();
-const uiPort = await freePort();
-const server = await startServer({ port: apiPort, uiOrigin: `http://127.0.0.1:${uiPort}`, extraArgs: ['--quiet'] });
-const ui = await serveUi(buildUi(server.url), uiPort);
-
-const login = await fetch(`${server.url}/api/Auth/v1/login`, {
-  method: 'POST',
-  headers: { 'Content-Type': 'application/json' },
-  body: JSON.stringify({ username: ADMIN.user, password: ADMIN.password, codigoEmpresa: ADMIN.company }),
-});
-const cookie = (login.headers.getSetCookie?.() ?? []).map((c) => c.split(';')[0]).join('; ');
-const post = async (path, body) => {
-  const r = await fetch(server.url + path, { method: 'POST', headers: { Cookie: cookie, 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
-  if (r.status >= 300) throw new Error(`${path}: ${r.status} ${await r.text()}`);
-  return r.json();
-};
+const { post, openPage, finish } = await startBench();
 const pad = (n) => String(n).padStart(4, '0');
 const codigos = new Array(PRODUCTS);
 let next = 0;
@@ -46,26 +28,7 @@ await post('/api/Clientes/v1', {
 });
 
 console.log(`seeded ${PRODUCTS} products`);
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
-const context = await browser.newContext({ viewport: { width: 1366, height: 768 } });
-const page = await context.newPage();
-// The machine may be shared: waits are generous, the figures are measured inside the page.
-page.setDefaultTimeout(90000);
-await page.goto(ui);
-await page.getByLabel('Código da Empresa').fill(ADMIN.company);
-await page.getByLabel('Usuário').fill(ADMIN.user);
-await page.getByLabel('Senha', { exact: true }).fill(ADMIN.password);
-await page.getByLabel('Senha', { exact: true }).press('Enter');
-await page.getByTestId('page-title').waitFor();
-
-const pct = (xs, p) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.ceil((p / 100) * s.length) - 1)];
-};
+const page = await openPage();
 const focoEm = (id) => page.waitForFunction((i) => document.activeElement?.id === i, id);
 
 // ---- The counter flow, counted.
@@ -179,9 +142,7 @@ for (let i = 0; i < RUNS; i++) {
 }
 await page.getByRole('button', { name: 'Cancelar', exact: true }).click();
 
-await browser.close();
-await server.stop();
-killAll();
+await finish();
 
 console.log(`intake: counter flow (5 garments, saved and paid in cash, from the menu): ${fluxo} keystrokes`);
 console.log(`intake: local product search keystroke to painted results (${PRODUCTS} products in the table): median ${pct(buscaMs, 50).toFixed(1)} ms, p95 ${pct(buscaMs, 95).toFixed(1)} ms over ${buscaMs.length} runs`);

@@ -4,32 +4,17 @@
 // The client's share is the difference; goal: within one frame (16.7 ms) at the median.
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { createRequire } from 'node:module';
 import { loadavg } from 'node:os';
-import { ADMIN, ROOT, buildUi, freePort, killAll, serveUi, startServer } from '../../e2e/lib.mjs';
+import { ROOT, pct, startBench } from './lib.mjs';
 
-const require = createRequire(join(ROOT, 'e2e', 'package.json'));
-const { chromium } = require('playwright-core');
 const ORDERS = Number(process.env.BENCH_ORDERS || 100000);
 const RUNS = Number(process.env.BENCH_RUNS || 30);
 
-const apiPort = await freePort();
-const uiPort = await freePort();
-const server = await startServer({ port: apiPort, uiOrigin: `http://127.0.0.1:${uiPort}`, extraArgs: ['--quiet'] });
-const ui = await serveUi(buildUi(server.url), uiPort);
-
-const login = await fetch(`${server.url}/api/Auth/v1/login`, {
-  method: 'POST',
-  headers: { 'Content-Type': 'application/json' },
-  body: JSON.stringify({ username: ADMIN.user, password: ADMIN.password, codigoEmpresa: ADMIN.company }),
-});
-const cookie = (login.headers.getSetCookie?.() ?? []).map((c) => c.split(';')[0]).join('; ');
-async function post(path, body) {
-  const r = await fetch(server.url + path, { method: 'POST', headers: { Cookie: cookie, 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
-  if (r.status >= 300) throw new Error(`${path}: ${r.status} ${await r.text()}`);
-  const j = await r.json();
+const { post: postJson, openPage, finish } = await startBench();
+const post = async (path, body) => {
+  const j = await postJson(path, body);
   return Array.isArray(j.data) ? j.data[0] : j.data;
-}
+};
 
 // 200 customers with distinct names, then orders spread over them, through the API.
 const t0 = Date.now();
@@ -51,18 +36,7 @@ await Promise.all(Array.from({ length: 16 }, async () => {
 }));
 console.log(`seeded ${ORDERS} orders in ${((Date.now() - t0) / 1000).toFixed(0)} s`);
 
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-});
-const page = await (await browser.newContext({ viewport: { width: 1366, height: 768 } })).newPage();
-await page.goto(ui);
-await page.getByLabel('Código da Empresa').fill(ADMIN.company);
-await page.getByLabel('Usuário').fill(ADMIN.user);
-await page.getByLabel('Senha', { exact: true }).fill(ADMIN.password);
-await page.getByLabel('Senha', { exact: true }).press('Enter');
-await page.getByTestId('page-title').waitFor();
+const page = await openPage();
 await page.locator('nav[aria-label="Menu principal"] li button', { hasText: 'Pedidos' }).first().click();
 await page.waitForFunction(() => document.querySelectorAll('tbody tr td').length > 0 && !document.body.textContent.includes('Carregando'));
 
@@ -100,10 +74,6 @@ const rawFetch = (url) => page.evaluate(async (u) => {
   return performance.now() - t;
 }, url);
 
-const pct = (xs, p) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.ceil((p / 100) * s.length) - 1)];
-};
 const results = {};
 async function run(name, act) {
   const screen = [];
@@ -143,9 +113,7 @@ await run('search', async (i) => {
   await box.focus();
   return { event: 'keydown', want: stem, go: () => box.press(stem.at(-1)) };
 });
-await browser.close();
-await server.stop();
-killAll();
+await finish();
 
 const lines = [`orders list, ${ORDERS} orders, ${RUNS} runs each (Chromium, loopback server; load average ${loadavg()[0].toFixed(1)})`];
 let out = '';
