@@ -278,6 +278,8 @@ await test('the user record of an earlier release: removed, and validated only w
   await page.reload();
   await page.getByRole('heading', { name: 'Bem-vindo de volta' }).waitFor();
   await page.waitForFunction(() => localStorage.getItem('tidewell_auth') === null);
+  // The old record is taken when the store loads; the check is sent after the first render.
+  for (let i = 0; i < 100 && !apiCalls.some((p) => p.endsWith('/validate')); i++) await new Promise((r) => setTimeout(r, 100));
   assert.ok(apiCalls.some((p) => p.endsWith('/validate')), `calls: ${apiCalls.join(', ')}`);
 });
 
