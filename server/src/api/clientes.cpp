@@ -65,7 +65,7 @@ void listar(Ctx& c) {
       {"createdAt", "created_at"}, {"dtaNascimento", "dta_nascimento"}};
   auto q = http::parse_list_query(c, ordem);
   store::clientes::Filtro f{q.filter, c.query("flgTipoCliente"), c.query("isActive")};
-  auto pagina = caso::listar(c.db(), c.empresa_id, f, q.spec("LOWER(nome) ASC", "cod_cliente"));
+  auto pagina = caso::listar(c.db(), c.empresa_id, f, q.paging("LOWER(nome) ASC", "cod_cliente"));
   json items = json::array();
   for (auto& cli : pagina.itens) items.push_back(base_json(cli));
   http::send_page(c, items, pagina.total, q);
@@ -98,7 +98,7 @@ void filtro(Ctx& c) {
   static const std::map<std::string, std::string> ordem = {
       {"description", "LOWER(nome)"}, {"code", "cod_cliente"}, {"recordId", "cod_cliente"}, {"details", "cpf"}};
   auto q = http::parse_list_query(c, ordem, 20);
-  auto pagina = caso::buscar(c.db(), c.empresa_id, q.filter, q.spec("LOWER(nome) ASC", "cod_cliente"));
+  auto pagina = caso::buscar(c.db(), c.empresa_id, q.filter, q.paging("LOWER(nome) ASC", "cod_cliente"));
   json items = json::array();
   for (auto& cli : pagina.itens)
     items.push_back({{"recordId", cli.cod_cliente},

@@ -84,7 +84,7 @@ void listar(Ctx& c) {
     }
 
     auto pagina = tw::store::page(db, "*", "pagamento_transacoes", where,
-                                  q.spec("dta_transacao DESC, criada_ms DESC", "id"));
+                                  q.paging("dta_transacao DESC, criada_ms DESC", "id"));
     json itens = json::array();
     for (const auto& r : pagina.rows) itens.push_back(transacaoJson(r));
     const auto total = pagina.total;

@@ -38,7 +38,7 @@ void listar(Ctx& c) {
       {"isActive", "is_active"},     {"createdAt", "created_at"}};
   auto q = http::parse_list_query(c, ordem);
   store::produtos::Filtro f{q.filter, domain::trim(c.query("desProduto")), c.query("isActive")};
-  auto pagina = caso::listar(c.db(), c.empresa_id, f, q.spec("cod_produto ASC", "cod_produto"));
+  auto pagina = caso::listar(c.db(), c.empresa_id, f, q.paging("cod_produto ASC", "cod_produto"));
   json items = json::array();
   for (auto& p : pagina.itens) items.push_back(produto_json(p));
   http::send_page(c, items, pagina.total, q);

@@ -57,7 +57,7 @@ void listar(Ctx& c) {
   auto q = http::parse_list_query(c, ordem, 20);
   store::tabelacoes::Filtro f{q.filter.empty() ? domain::trim(c.query("search")) : q.filter, c.query("isActive"),
                               c.query("flgTipo")};
-  auto pagina = caso::listar(c.db(), c.empresa_id, f, q.spec("cod_tabelacao ASC", "cod_tabelacao"));
+  auto pagina = caso::listar(c.db(), c.empresa_id, f, q.paging("cod_tabelacao ASC", "cod_tabelacao"));
   json items = json::array();
   for (auto& t : pagina.itens) items.push_back(tabela_json(t));
   http::send_page(c, items, pagina.total, q);

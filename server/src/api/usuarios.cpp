@@ -48,7 +48,7 @@ void list_usuarios(Ctx& c) {
                             domain::trim(c.query("isActive"))};
   if (!f.is_active.empty() && f.is_active != "Y" && f.is_active != "N")
     http::bad_request("Filtro isActive inválido: use Y ou N.");
-  auto pagina = caso::listar(c.db(), c.empresa_id, f, q.spec("nome ASC", "id"));
+  auto pagina = caso::listar(c.db(), c.empresa_id, f, q.paging("nome ASC", "id"));
   json items = json::array();
   for (auto& u : pagina.itens) items.push_back(usuario_json(u));
   http::send_page(c, items, pagina.total, q);

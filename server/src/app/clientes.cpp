@@ -60,11 +60,11 @@ std::optional<Recusa> gravar_enderecos(store::Db& db, int64_t empresa, int64_t c
 
 }  // namespace
 
-repo::Pagina listar(store::Db& db, int64_t empresa, const repo::Filtro& filtro, const store::PageSpec& pagina) {
+repo::Pagina listar(store::Db& db, int64_t empresa, const repo::Filtro& filtro, const store::PageRequest& pagina) {
   return repo::list(db, empresa, filtro, pagina);
 }
 
-repo::Pagina buscar(store::Db& db, int64_t empresa, const std::string& texto, const store::PageSpec& pagina) {
+repo::Pagina buscar(store::Db& db, int64_t empresa, const std::string& texto, const store::PageRequest& pagina) {
   return repo::list_active(db, empresa, texto, pagina);
 }
 

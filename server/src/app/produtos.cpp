@@ -10,7 +10,7 @@ namespace {
 Recusa nao_encontrado() { return {404, "Produto não encontrado."}; }
 }  // namespace
 
-repo::Pagina listar(store::Db& db, int64_t empresa, const repo::Filtro& filtro, const store::PageSpec& pagina) {
+repo::Pagina listar(store::Db& db, int64_t empresa, const repo::Filtro& filtro, const store::PageRequest& pagina) {
   return repo::list(db, empresa, filtro, pagina);
 }
 

@@ -10,7 +10,7 @@ namespace tw::app::produtos {
 using store::produtos::Produto;
 
 store::produtos::Pagina listar(store::Db& db, int64_t empresa, const store::produtos::Filtro& filtro,
-                               const store::PageSpec& pagina);
+                               const store::PageRequest& pagina);
 Resultado<Produto> obter(store::Db& db, int64_t empresa, int64_t cod);
 Resultado<Produto> criar(store::Db& db, const Ator& ator, const catalogo::Produto& p);
 Resultado<Produto> alterar(store::Db& db, const Ator& ator, int64_t cod, const catalogo::Produto& p);

@@ -12,7 +12,7 @@ Recusa nao_encontrada() { return {404, "Tabela de preço não encontrada."}; }
 constexpr const char* kOcultar = " e não pode ser excluída. Para ocultá-la, marque-a como Inativa.";
 }  // namespace
 
-repo::Pagina listar(store::Db& db, int64_t empresa, const repo::Filtro& filtro, const store::PageSpec& pagina) {
+repo::Pagina listar(store::Db& db, int64_t empresa, const repo::Filtro& filtro, const store::PageRequest& pagina) {
   return repo::list(db, empresa, filtro, pagina);
 }
 

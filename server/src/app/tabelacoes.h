@@ -13,7 +13,7 @@ namespace tw::app::tabelacoes {
 using store::tabelacoes::Tabela;
 
 store::tabelacoes::Pagina listar(store::Db& db, int64_t empresa, const store::tabelacoes::Filtro& filtro,
-                                 const store::PageSpec& pagina);
+                                 const store::PageRequest& pagina);
 std::vector<Tabela> ativas(store::Db& db, int64_t empresa);
 Resultado<Tabela> obter(store::Db& db, int64_t empresa, int64_t cod);
 Resultado<Tabela> criar(store::Db& db, const Ator& ator, const catalogo::Tabelacao& t);

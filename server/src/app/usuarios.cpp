@@ -14,7 +14,7 @@ Recusa nao_encontrado() { return {404, "Usuário não encontrado."}; }
 Recusa login_em_uso() { return {409, "Já existe um usuário com este username."}; }
 }  // namespace
 
-repo::Pagina listar(store::Db& db, int64_t empresa, const repo::Filtro& filtro, const store::PageSpec& pagina) {
+repo::Pagina listar(store::Db& db, int64_t empresa, const repo::Filtro& filtro, const store::PageRequest& pagina) {
   return repo::list(db, empresa, filtro, pagina);
 }
 

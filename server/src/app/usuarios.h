@@ -12,7 +12,7 @@ namespace tw::app::usuarios {
 using store::usuarios::Usuario;
 
 store::usuarios::Pagina listar(store::Db& db, int64_t empresa, const store::usuarios::Filtro& filtro,
-                               const store::PageSpec& pagina);
+                               const store::PageRequest& pagina);
 Resultado<Usuario> obter(store::Db& db, int64_t empresa, int64_t id);
 
 struct Novo {

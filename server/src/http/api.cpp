@@ -137,7 +137,7 @@ ListQuery parse_list_query(const Ctx& ctx, const std::map<std::string, std::stri
   return q;
 }
 
-store::PageSpec ListQuery::spec(std::string_view default_order, std::string_view tiebreak) const {
+store::PageRequest ListQuery::paging(std::string_view default_order, std::string_view tiebreak) const {
   std::string order = order_sql.empty() ? std::string(default_order) : order_sql;
   if (!tiebreak.empty()) order += ", " + std::string(tiebreak);
   return {std::move(order), per_page, offset()};

@@ -155,7 +155,7 @@ struct ListQuery {
   std::string order_sql;      // "column ASC" from the whitelist, empty when none asked
   int64_t offset() const { return (page - 1) * per_page; }
   // The page to read, ordered by the asked sort (else `default_order`), then by `tiebreak`.
-  store::PageSpec spec(std::string_view default_order, std::string_view tiebreak) const;
+  store::PageRequest paging(std::string_view default_order, std::string_view tiebreak) const;
 };
 
 constexpr int64_t kMaxItemsPerPage = 1000;

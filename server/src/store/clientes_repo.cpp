@@ -71,18 +71,18 @@ std::vector<Vinculo> links(Db& db, int64_t cod) {
   return out;
 }
 
-Pagina list(Db& db, int64_t empresa, const Filtro& f, const PageSpec& spec) {
+Pagina list(Db& db, int64_t empresa, const Filtro& f, const PageRequest& paging) {
   Where where("empresa_id = ?", {empresa});
   search(where, f.busca, true);
   if (!f.flg_tipo.empty()) where.and_("flg_tipo_cliente = ?", {f.flg_tipo});
   if (!f.is_active.empty()) where.and_("is_active = ?", {f.is_active});
-  return page_as(db, kCols, "clientes", where, spec, from_row);
+  return page_as(db, kCols, "clientes", where, paging, from_row);
 }
 
-Pagina list_active(Db& db, int64_t empresa, const std::string& busca, const PageSpec& spec) {
+Pagina list_active(Db& db, int64_t empresa, const std::string& busca, const PageRequest& paging) {
   Where where("empresa_id = ? AND is_active = 'Y'", {empresa});
   search(where, busca, false);
-  return page_as(db, "cod_cliente, nome, flg_tipo_cliente, cpf, cnpj", "clientes", where, spec, [](const Row& r) {
+  return page_as(db, "cod_cliente, nome, flg_tipo_cliente, cpf, cnpj", "clientes", where, paging, [](const Row& r) {
     Cliente c;
     c.cod_cliente = r.i64("cod_cliente");
     c.nome = r.str("nome");

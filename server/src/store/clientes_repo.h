@@ -42,9 +42,9 @@ std::optional<Cliente> find(Db& db, int64_t empresa, int64_t cod);
 // Addresses not removed, by key.
 std::vector<Endereco> addresses(Db& db, int64_t cod);
 std::vector<Vinculo> links(Db& db, int64_t cod);
-Pagina list(Db& db, int64_t empresa, const Filtro& filtro, const PageSpec& spec);
+Pagina list(Db& db, int64_t empresa, const Filtro& filtro, const PageRequest& paging);
 // Active customers only; fills key, name, type and documents.
-Pagina list_active(Db& db, int64_t empresa, const std::string& busca, const PageSpec& spec);
+Pagina list_active(Db& db, int64_t empresa, const std::string& busca, const PageRequest& paging);
 
 int64_t insert(Db& db, int64_t empresa, const catalogo::Cliente& c, const std::string& quando, const std::string& autor);
 // Every field but the balance. Rows changed (0: not a customer of the company).

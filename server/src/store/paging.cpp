@@ -8,14 +8,14 @@ Where& Where::and_(std::string_view piece, Params values) {
   return *this;
 }
 
-PageRows page(Db& db, std::string_view columns, std::string_view from, const Where& where, const PageSpec& spec) {
+PageRows page(Db& db, std::string_view columns, std::string_view from, const Where& where, const PageRequest& paging) {
   PageRows out;
   const std::string tail = std::string(" FROM ") + std::string(from) + " WHERE " + where.sql;
   out.total = db.scalar_i64("SELECT COUNT(*)" + tail, where.args);
   Params args = where.args;
-  args.push_back(spec.limit);
-  args.push_back(spec.offset);
-  out.rows = db.query("SELECT " + std::string(columns) + tail + " ORDER BY " + spec.order_by + " LIMIT ? OFFSET ?",
+  args.push_back(paging.limit);
+  args.push_back(paging.offset);
+  out.rows = db.query("SELECT " + std::string(columns) + tail + " ORDER BY " + paging.order_by + " LIMIT ? OFFSET ?",
                       args);
   return out;
 }

@@ -22,7 +22,7 @@ struct Where {
 };
 
 // Which page: ORDER BY text (from a whitelist), LIMIT and OFFSET.
-struct PageSpec {
+struct PageRequest {
   std::string order_by;
   int64_t limit = 10;
   int64_t offset = 0;
@@ -42,13 +42,13 @@ struct PageRows {
 
 // SELECT COUNT(*) FROM `from` WHERE ..., then SELECT `columns` FROM `from` WHERE ... ORDER BY
 // ... LIMIT ? OFFSET ?.
-PageRows page(Db& db, std::string_view columns, std::string_view from, const Where& where, const PageSpec& spec);
+PageRows page(Db& db, std::string_view columns, std::string_view from, const Where& where, const PageRequest& paging);
 
 // The same page, each row made a struct by `from_row`.
 template <class F>
-auto page_as(Db& db, std::string_view columns, std::string_view from, const Where& where, const PageSpec& spec,
+auto page_as(Db& db, std::string_view columns, std::string_view from, const Where& where, const PageRequest& paging,
              F&& from_row) -> Pagina<decltype(from_row(std::declval<const Row&>()))> {
-  auto rows = page(db, columns, from, where, spec);
+  auto rows = page(db, columns, from, where, paging);
   Pagina<decltype(from_row(std::declval<const Row&>()))> out;
   out.total = rows.total;
   for (auto& r : rows.rows) out.itens.push_back(from_row(r));

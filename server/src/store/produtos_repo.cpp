@@ -28,7 +28,7 @@ bool exists(Db& db, int64_t empresa, int64_t cod) {
   return db.one("SELECT 1 AS x FROM produtos WHERE empresa_id = ? AND cod_produto = ?", {empresa, cod}).has_value();
 }
 
-Pagina list(Db& db, int64_t empresa, const Filtro& f, const PageSpec& spec) {
+Pagina list(Db& db, int64_t empresa, const Filtro& f, const PageRequest& paging) {
   Where where("empresa_id = ?", {empresa});
   if (!f.busca.empty()) {
     std::string piece = "LOWER(des_produto) LIKE ? ESCAPE '\\'";
@@ -41,7 +41,7 @@ Pagina list(Db& db, int64_t empresa, const Filtro& f, const PageSpec& spec) {
   }
   if (!f.descricao.empty()) where.and_("LOWER(des_produto) LIKE ? ESCAPE '\\'", {like_contains(f.descricao)});
   if (!f.is_active.empty()) where.and_("is_active = ?", {f.is_active});
-  return page_as(db, kCols, "produtos", where, spec, from_row);
+  return page_as(db, kCols, "produtos", where, paging, from_row);
 }
 
 int64_t insert(Db& db, int64_t empresa, const catalogo::Produto& p, const std::string& quando, const std::string& autor) {

@@ -38,7 +38,7 @@ bool exists(Db& db, int64_t empresa, int64_t cod) {
       .has_value();
 }
 
-Pagina list(Db& db, int64_t empresa, const Filtro& f, const PageSpec& spec) {
+Pagina list(Db& db, int64_t empresa, const Filtro& f, const PageRequest& paging) {
   Where where("empresa_id = ?", {empresa});
   if (!f.busca.empty()) {
     std::string piece = "LOWER(des_tabelacao) LIKE ? ESCAPE '\\'";
@@ -51,7 +51,7 @@ Pagina list(Db& db, int64_t empresa, const Filtro& f, const PageSpec& spec) {
   }
   if (!f.is_active.empty()) where.and_("is_active = ?", {f.is_active});
   if (!f.flg_tipo.empty()) where.and_("flg_tipo = ?", {f.flg_tipo});
-  return page_as(db, kCols, "tabelacoes", where, spec, from_row);
+  return page_as(db, kCols, "tabelacoes", where, paging, from_row);
 }
 
 std::optional<int64_t> first_active(Db& db, int64_t empresa) {

@@ -38,7 +38,7 @@ using Pagina = store::Pagina<Tabela>;
 // The table with its product prices.
 std::optional<Tabela> find(Db& db, int64_t empresa, int64_t cod);
 bool exists(Db& db, int64_t empresa, int64_t cod);
-Pagina list(Db& db, int64_t empresa, const Filtro& filtro, const PageSpec& spec);
+Pagina list(Db& db, int64_t empresa, const Filtro& filtro, const PageRequest& paging);
 // The company's active table with the lowest key.
 std::optional<int64_t> first_active(Db& db, int64_t empresa);
 // Active tables, by description: {key, description, type}.

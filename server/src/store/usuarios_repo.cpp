@@ -19,7 +19,7 @@ std::optional<Usuario> find(Db& db, int64_t empresa, int64_t id) {
   return from_row(*r);
 }
 
-Pagina list(Db& db, int64_t empresa, const Filtro& filtro, const PageSpec& spec) {
+Pagina list(Db& db, int64_t empresa, const Filtro& filtro, const PageRequest& paging) {
   Where where("empresa_id = ?", {empresa});
   if (!filtro.busca.empty()) {
     std::string like = like_contains(filtro.busca);
@@ -27,7 +27,7 @@ Pagina list(Db& db, int64_t empresa, const Filtro& filtro, const PageSpec& spec)
                {like, like, like});
   }
   if (!filtro.is_active.empty()) where.and_("is_active = ?", {filtro.is_active});
-  return page_as(db, kColumns, "usuarios", where, spec, from_row);
+  return page_as(db, kColumns, "usuarios", where, paging, from_row);
 }
 
 bool login_taken(Db& db, int64_t empresa, const std::string& username_key, int64_t except) {

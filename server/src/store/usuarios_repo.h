@@ -25,7 +25,7 @@ struct Filtro {
 using Pagina = store::Pagina<Usuario>;
 
 std::optional<Usuario> find(Db& db, int64_t empresa, int64_t id);
-Pagina list(Db& db, int64_t empresa, const Filtro& filtro, const PageSpec& spec);
+Pagina list(Db& db, int64_t empresa, const Filtro& filtro, const PageRequest& paging);
 // Another user of the company with this login (username_key), other than `except`.
 bool login_taken(Db& db, int64_t empresa, const std::string& username_key, int64_t except = 0);
 
