@@ -26,6 +26,7 @@ known_exceptions=(
   # Payments: the same step, after the orders.
   "api/pagamentos.cpp api-sql"
   "api/pagamentos_pedido.cpp api-sql"
+  "api/pagamentos_pedido.cpp api-store"
   "api/pagamentos_servico.cpp api-sql"
   "api/pagamentos_servico.cpp api-store"
   "api/pagamentos_servico.h api-store"

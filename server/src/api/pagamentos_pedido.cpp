@@ -1,6 +1,6 @@
 #include "api/pagamentos_pedido.h"
 
-#include "api/pedidos_repo.h"
+#include "store/pedido_historico.h"
 #include "domain/clock.h"
 
 namespace tidewell::pagamentos {
@@ -51,7 +51,7 @@ void gravarSituacaoPagamento(Db& db, std::int64_t empresaId, std::int64_t rol, c
     db.exec("UPDATE pedidos SET flg_situacao_pagamento = ?, updated_at = ?, updated_by = ? "
             "WHERE empresa_id = ? AND rol = ?",
             {std::string(1, nova), agora, usuario, empresaId, rol});
-    tw::api::pedidos::registrar(db, empresaId, rol, "STATUS_PAGAMENTO", std::string(1, anterior),
+    tw::store::pedido_historico::registrar(db, empresaId, rol, "STATUS_PAGAMENTO", std::string(1, anterior),
                                 std::string(1, nova), usuario, observacao, agora);
 }
 

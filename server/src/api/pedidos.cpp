@@ -4,6 +4,7 @@
 
 #include "api/pagamentos_servico.h"
 #include "api/pedidos_repo.h"
+#include "store/pedido_historico.h"
 #include "domain/clock.h"
 #include "domain/money.h"
 #include "domain/pedido.h"
@@ -292,10 +293,10 @@ void criar(Ctx& c) {
                      l.peso ? Value(*l.peso) : Value(nullptr), opt(l.precoKgCents)});
         }
         const std::string obs = "Pedido criado";
-        registrar(db, empresa, numero, "STATUS_PEDIDO", std::nullopt, "E", usuario, obs, agora);
-        registrar(db, empresa, numero, "STATUS_PAGAMENTO", std::nullopt, "P", usuario, obs, agora);
-        registrar(db, empresa, numero, "STATUS_FORMA_ENTREGA", std::nullopt, novo.flgFormaEntrega, usuario, obs, agora);
-        registrar(db, empresa, numero, "VALOR_TOTAL", std::nullopt, domain::reais(novo.totalCents).dump(), usuario, obs, agora);
+        store::pedido_historico::registrar(db, empresa, numero, "STATUS_PEDIDO", std::nullopt, "E", usuario, obs, agora);
+        store::pedido_historico::registrar(db, empresa, numero, "STATUS_PAGAMENTO", std::nullopt, "P", usuario, obs, agora);
+        store::pedido_historico::registrar(db, empresa, numero, "STATUS_FORMA_ENTREGA", std::nullopt, novo.flgFormaEntrega, usuario, obs, agora);
+        store::pedido_historico::registrar(db, empresa, numero, "VALOR_TOTAL", std::nullopt, domain::reais(novo.totalCents).dump(), usuario, obs, agora);
         db.exec("INSERT INTO pedido_entregas (empresa_id, rol, flg_tipo_entrega, cod_endereco, observacao, usuario, created_at) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?)",
                 {empresa, numero, novo.flgFormaEntrega, opt(novo.codEndereco), std::string(), usuario, agora});
@@ -364,7 +365,7 @@ void mudar_status(Ctx& c) {
         // Leaving E completes the order: out of the shop or cancelled.
         db.exec("UPDATE pedidos SET flg_situacao_pedido = ?, dta_conclusao = ?, updated_at = ?, updated_by = ? "
                 "WHERE empresa_id = ? AND rol = ?", {novo, agora, agora, usuario, c.empresa_id, rol});
-        registrar(db, c.empresa_id, rol, "STATUS_PEDIDO", de, novo, usuario, obs, agora);
+        store::pedido_historico::registrar(db, c.empresa_id, rol, "STATUS_PEDIDO", de, novo, usuario, obs, agora);
         if (novo == "C") tidewell::pagamentos::cancelarAbertas(db, c.empresa_id, rol, usuario, "Pedido cancelado.");
     });
     c.message("Status atualizado com sucesso");
@@ -390,7 +391,7 @@ void mudar_entrega(Ctx& c) {
                 "WHERE empresa_id = ? AND rol = ?", {nova, opt(end), agora, usuario, c.empresa_id, rol});
         db.exec("INSERT INTO pedido_entregas (empresa_id, rol, flg_tipo_entrega, cod_endereco, observacao, usuario, created_at) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?)", {c.empresa_id, rol, nova, opt(end), obs, usuario, agora});
-        registrar(db, c.empresa_id, rol, "STATUS_FORMA_ENTREGA", atual.str("flg_forma_entrega"), nova, usuario, obs, agora);
+        store::pedido_historico::registrar(db, c.empresa_id, rol, "STATUS_FORMA_ENTREGA", atual.str("flg_forma_entrega"), nova, usuario, obs, agora);
     });
     c.message("Forma de entrega atualizada com sucesso");
 }

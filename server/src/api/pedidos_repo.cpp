@@ -29,15 +29,6 @@ store::Row travar(store::Db& db, int64_t empresa, int64_t rol) {
     return *r;
 }
 
-void registrar(store::Db& db, int64_t empresa, int64_t rol, const std::string& tipo,
-               const std::optional<std::string>& anterior, const std::string& novo, const std::string& usuario,
-               const std::string& observacao, const std::string& quando) {
-    db.exec("INSERT INTO pedido_historico (empresa_id, rol, tipo_alteracao, data_alteracao, usuario, valor_anterior, "
-            "valor_novo, observacao) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-            {empresa, rol, tipo, quando, usuario, anterior ? store::Value(*anterior) : store::Value(nullptr), novo,
-             observacao});
-}
-
 namespace {
 json opt_text(const store::Row& r, const char* col) {
     auto v = r.opt_str(col);

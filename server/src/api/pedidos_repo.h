@@ -23,11 +23,6 @@ timeline::OffsetFn fuso(store::Db& db, int64_t empresa);
 // of the company.
 store::Row travar(store::Db& db, int64_t empresa, int64_t rol);
 
-// One history entry (STATUS_PEDIDO, STATUS_PAGAMENTO, STATUS_FORMA_ENTREGA, VALOR_TOTAL).
-void registrar(store::Db& db, int64_t empresa, int64_t rol, const std::string& tipo,
-               const std::optional<std::string>& anterior, const std::string& novo,
-               const std::string& usuario, const std::string& observacao, const std::string& quando);
-
 // The order as listed (no lines); `row` carries the columns of kColunas.
 json pedido_json(const store::Row& row);
 extern const char* const kColunas;
