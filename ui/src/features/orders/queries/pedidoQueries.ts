@@ -4,7 +4,6 @@ import * as pedidoService from '../api/pedidoService';
 import * as etapasService from '../api/etapas';
 import type { PedidoFiltros } from '../api/pedidoService';
 import type {
-  AtualizarEtapaRequest,
   AtualizarFormaEntregaRequest,
   AtualizarPagamentoPedidoRequest,
   AtualizarPedidoRequest,
@@ -199,9 +198,3 @@ export function useUpdatePagamento() {
 }
 
 /** One line's stage change; the caller applies the new stage (the panel keeps the order it holds). */
-export function useAtualizarEtapa() {
-  return useMutation({
-    mutationFn: ({ rol, item, body }: { rol: number; item: number; body: AtualizarEtapaRequest }) =>
-      etapasService.atualizarEtapa(rol, item, body),
-  });
-}

@@ -1,12 +1,13 @@
 // Production panel: one order at a time, each line advanced along its service's stage flow by a
 // click or from the keyboard (arrows, Enter/Space, Alt+1..6), optionally in full screen.
-import { memo, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import { ArrowRight, CheckCircle2, Layers, Loader2, Maximize2, Minimize2, Package, RefreshCw, Tag } from 'lucide-react';
 import {
   aplicarEtapaNoCache,
   etapaDaLinha,
   ETAPA_COLORS,
+  etapasService,
   formatData,
   formatItem,
   getEtapaLabel,
@@ -14,7 +15,6 @@ import {
   getVerboAcaoEtapa,
   pedidoKeys,
   servicoDaLinha,
-  useAtualizarEtapa,
   usePedido,
   usePedidosBySituacao,
   type Etapa,
@@ -69,7 +69,6 @@ interface CardProps {
   linha: CardLinha['linha'];
   item: number;
   chave: string;
-  visivel: boolean;
   focado: boolean;
   emVoo: boolean;
   onAvancar: (chave: string) => void;
@@ -80,7 +79,6 @@ const CardProducao = memo(function CardProducao({
   linha,
   item,
   chave,
-  visivel,
   focado,
   emVoo,
   onAvancar,
@@ -90,15 +88,15 @@ const CardProducao = memo(function CardProducao({
   const proxima = getProximaEtapa(servicoDaLinha(linha), etapa);
   return (
     <div
+      // Shown or hidden by the panel itself (see `registrar`): a filter switch re-renders no card.
       ref={(el) => registrar(chave, el)}
-      hidden={!visivel}
       data-testid="card-producao"
       data-item={item}
       data-etapa={etapa}
       data-focado={focado || undefined}
       // Cards out of view are neither laid out nor painted: an order may hold hundreds of lines.
       style={CARD_FORA_DE_VISTA}
-      className={`${visivel ? 'flex' : 'hidden'} items-center gap-4 rounded-lg border bg-card p-4 shadow-sm ${focado ? 'border-2 border-primary ring-2 ring-primary/30' : ''}`}
+      className={`flex items-center gap-4 rounded-lg border bg-card p-4 shadow-sm ${focado ? 'border-2 border-primary ring-2 ring-primary/30' : ''}`}
     >
       <div className="min-w-0 flex-1">
         <div className="flex flex-wrap items-center gap-2">
@@ -241,8 +239,6 @@ export default function PainelProducao(_props: Partial<PageProps>) {
     setFoco(0);
   }, []);
 
-  const { mutateAsync: atualizarEtapa } = useAtualizarEtapa();
-
   const avancar = useCallback(
     (alvo: number | string) => {
       const { pedido: p, visiveis: vis, filtro: f } = atual.current;
@@ -262,7 +258,10 @@ export default function PainelProducao(_props: Partial<PageProps>) {
       emVooRef.current.add(card.chave);
       setEmVoo(new Set(emVooRef.current));
       if (f === 'TODAS') setFoco(limitarFoco(indice + 1, vis.length));
-      atualizarEtapa({ rol: p.rol, item: card.item, body: { novaEtapa: proxima } })
+      // Called straight away, not through a mutation: the request leaves before the panel renders
+      // the in-flight state.
+      etapasService
+        .atualizarEtapa(p.rol, card.item, { novaEtapa: proxima })
         .then(() => {
           toast.success(`Avançado para ${getEtapaLabel(proxima)}!`);
           aplicarEtapaNoCache(qc, p.rol, card.linha, proxima);
@@ -276,7 +275,7 @@ export default function PainelProducao(_props: Partial<PageProps>) {
           setEmVoo(new Set(emVooRef.current));
         });
     },
-    [atualizarEtapa, qc, toast.error, toast.success],
+    [qc, toast.error, toast.success],
   );
 
   useListShortcuts({
@@ -299,12 +298,23 @@ export default function PainelProducao(_props: Partial<PageProps>) {
     return () => document.removeEventListener('keydown', onKey);
   }, [mudarFiltro]);
 
-  // The focused card stays in view whenever the focus moves or the list changes length.
+  // Every card stays mounted; the filter only sets the `hidden` attribute of those it leaves out,
+  // here rather than through the cards' props, so a switch repaints the list without rendering any
+  // card again (an order may hold hundreds of lines).
   const cardEls = useRef(new Map<string, HTMLDivElement>());
+  const visiveisAtual = useRef(visiveisChaves);
+  visiveisAtual.current = visiveisChaves;
   const registrar = useCallback((chave: string, el: HTMLDivElement | null) => {
-    if (el) cardEls.current.set(chave, el);
-    else cardEls.current.delete(chave);
+    if (el) {
+      cardEls.current.set(chave, el);
+      el.hidden = !visiveisAtual.current.has(chave);
+    } else cardEls.current.delete(chave);
   }, []);
+  useLayoutEffect(() => {
+    for (const [chave, el] of cardEls.current) el.hidden = !visiveisChaves.has(chave);
+  }, [visiveisChaves]);
+
+  // The focused card stays in view whenever the focus moves or the list changes length.
   useEffect(() => {
     if (focadoChave) cardEls.current.get(focadoChave)?.scrollIntoView({ block: 'nearest' });
   }, [focadoChave, foco, visiveis.length]);
@@ -479,15 +489,12 @@ export default function PainelProducao(_props: Partial<PageProps>) {
               </p>
             ) : null}
             <div className="flex flex-col gap-3">
-              {/* Every card stays mounted and a filter only hides the others: switching the
-                    filter repaints the cards that change, not the whole list. */}
               {cards.map((c) => (
                 <CardProducao
                   key={c.chave}
                   linha={c.linha}
                   item={c.item}
                   chave={c.chave}
-                  visivel={visiveisChaves.has(c.chave)}
                   focado={c.chave === focadoChave}
                   emVoo={emVoo.has(c.chave)}
                   onAvancar={avancar}
