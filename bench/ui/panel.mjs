@@ -1,6 +1,10 @@
 // Production panel with an order of 200 lines, in Chromium against a real tidewell-server:
 //  - keypress (Enter on the focused card) to the frame that paints the card's new stage, which
-//    includes the stage PATCH on loopback; beside it the bare PATCH round trip from the same page;
+//    includes the stage PATCH on loopback; beside it the bare PATCH round trip from the same page,
+//    to an item's address the page has not called yet: a PATCH to another origin is preceded by a
+//    CORS preflight the browser keeps per address, and each advance is the first call to its item's
+//    address, so the baseline pays it too (the warm figure, an address already called, is printed
+//    beside it);
 //  - a filter switch (Alt+2 / Alt+1) to the frame that paints the new card list; beside it a
 //    keypress that changes nothing (one frame of an idle page).
 // Times are taken inside the page from the key event's own time stamp to just after the paint, so the driver's round trips
@@ -147,25 +151,30 @@ for (let i = 0; i < RUNS; i++) {
   );
 }
 
-// The bare PATCH from the page, for the next stage of lines already at L.
-const rtt = [];
-for (let i = 0; i < RUNS; i++) {
-  rtt.push(
-    await page.evaluate(
-      async ([base, r, item]) => {
-        const t0 = performance.now();
-        const res = await fetch(`${base}/api/PedidosProdutos/v1/${r}/item/${item}/etapa`, {
-          method: 'PATCH',
-          credentials: 'include',
-          headers: { 'Content-Type': 'application/json' },
-          body: JSON.stringify({ novaEtapa: 'A' }),
-        });
-        await res.text();
-        return performance.now() - t0;
-      },
-      [server.url, rol, i + 1],
-    ),
+// The bare PATCH from the page: to lines the panel has not touched (R -> L, first call to the
+// address, preflight included), and to lines it advanced (L -> A, preflight already held). The
+// panel's cache does not see these changes, so the filter counts below still hold.
+const barePatch = (item, novaEtapa) =>
+  page.evaluate(
+    async ([base, r, it, etapa]) => {
+      const t0 = performance.now();
+      const res = await fetch(`${base}/api/PedidosProdutos/v1/${r}/item/${it}/etapa`, {
+        method: 'PATCH',
+        credentials: 'include',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify({ novaEtapa: etapa }),
+      });
+      await res.text();
+      return performance.now() - t0;
+    },
+    [server.url, rol, item, novaEtapa],
   );
+if (2 * RUNS > LINHAS) throw new Error(`BENCH_PANEL_RUNS=${RUNS} needs an order of at least ${2 * RUNS} lines`);
+const rtt = [];
+const rttQuente = [];
+for (let i = 0; i < RUNS; i++) {
+  rtt.push(await barePatch(RUNS + i + 1, 'L'));
+  rttQuente.push(await barePatch(i + 1, 'A'));
 }
 
 // Filter switches: Alt+2 (Recebido: the lines not yet advanced) and back to Alt+1 (all).
@@ -189,12 +198,12 @@ killAll();
 const f = (x) => x.toFixed(1);
 const linhas = [
   `panel, order of ${LINHAS} lines, ${RUNS} runs each (Chromium, loopback server; load average ${loadavg()[0].toFixed(1)})`,
-  `advance (Enter -> new stage painted): median ${f(med(avancos))} ms, p95 ${f(quantil(avancos, 0.95))} ms; bare PATCH round trip median ${f(med(rtt))} ms -> ${(med(avancos) / med(rtt)).toFixed(2)}x; client share ~${f(med(avancos) - med(rtt))} ms (goal < 16 ms)`,
+  `advance (Enter -> new stage painted): median ${f(med(avancos))} ms, p95 ${f(quantil(avancos, 0.95))} ms; bare PATCH round trip median ${f(med(rtt))} ms (address already called: ${f(med(rttQuente))} ms) -> ${(med(avancos) / med(rtt)).toFixed(2)}x; client share ~${f(med(avancos) - med(rtt))} ms (goal < 16 ms)`,
   `filter switch (Alt+1/2 -> list painted): median ${f(med(filtros))} ms, p95 ${f(quantil(filtros, 0.95))} ms; idle keypress frame median ${f(med(ocioso))} ms -> ${(med(filtros) / med(ocioso)).toFixed(2)}x (goal median < 16 ms)`,
 ];
 for (const l of linhas) console.log(l);
 mkdirSync(join(ROOT, 'bench', 'out'), { recursive: true });
 writeFileSync(
   join(ROOT, 'bench', 'out', 'ui-panel.txt'),
-  `advance_median_ms ${f(med(avancos))}\nadvance_p95_ms ${f(quantil(avancos, 0.95))}\npatch_rtt_median_ms ${f(med(rtt))}\nfilter_median_ms ${f(med(filtros))}\nfilter_p95_ms ${f(quantil(filtros, 0.95))}\nidle_frame_median_ms ${f(med(ocioso))}\n`,
+  `advance_median_ms ${f(med(avancos))}\nadvance_p95_ms ${f(quantil(avancos, 0.95))}\npatch_rtt_median_ms ${f(med(rtt))}\npatch_rtt_warm_median_ms ${f(med(rttQuente))}\nfilter_median_ms ${f(med(filtros))}\nfilter_p95_ms ${f(quantil(filtros, 0.95))}\nidle_frame_median_ms ${f(med(ocioso))}\n`,
 );
