@@ -198,6 +198,7 @@ TEST(LeituraPedidos, KeptAnswersFollowTheirOwnCompanyAndData) {
 
 TEST(LeituraPedidos, CheckedSessionOutlivesDataWritesNotPermissionChanges) {
   TestServer srv({"--cache-seconds", "120"});
+  auto outra = nova_empresa(srv, "OUTRA");
   Client admin = srv.login_admin();
   auto d = demo(admin);
   auto u = srv.create_user("balcao", {{"Pedidos", 'E'}, {"Novo Pedido", 'E'}});
@@ -212,7 +213,11 @@ TEST(LeituraPedidos, CheckedSessionOutlivesDataWritesNotPermissionChanges) {
   criar(c, corpo(d.cliente, {{d.produtos[0], 10}}));
   ASSERT_EQ(admin.put("/api/Produtos/v1/" + std::to_string(d.produtos[0]), {{"desProduto", "Camisa Social"}, {"precoPadrao", 12}}).status, 200);
   EXPECT_EQ(sessao_vale(), 200) << "a data write dropped the checked session";
-  // Another user's permissions change: every checked session is checked again.
+  // Users of another shop change: this shop's checked sessions stay.
+  ASSERT_EQ(outra.c.post("/api/Usuarios/v1", {{"nome", "Ana"}, {"email", "ana@outra.com"}, {"username", "ana"},
+                                              {"desSenha", "outra-123"}}).status, 201);
+  EXPECT_EQ(sessao_vale(), 200) << "a user created in another company dropped the checked session";
+  // Another user's permissions change in the same company: its checked sessions are checked again.
   auto linhas = admin.get("/api/Permissoes/v1?IdUsuario=" + std::to_string(outro.id)).body["data"];
   ASSERT_FALSE(linhas.empty());
   ASSERT_EQ(admin.put("/api/Permissoes/v1/" + std::to_string(outro.id),

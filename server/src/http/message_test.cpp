@@ -46,14 +46,16 @@ TEST(GenerationCache, ForgetsWhatTheWriteTouchedAndRefusesStaleValues) {
       {"order of the company", 7, "INSERT INTO pedido_itens (a) VALUES (1)", {false, false, true, true}},
       {"payment of the company", 7, "UPDATE pagamento_transacoes SET x = 1", {false, false, true, true}},
       {"customer of the company", 7, "UPDATE clientes SET nome = 'x'", {true, false, false, true}},
-      {"permission of another company", 8, "UPDATE permissoes SET flg_acesso = 'N'", {true, true, true, false}},
+      {"permission of another company", 8, "UPDATE permissoes SET flg_acesso = 'N'", {true, true, true, true}},
+      {"user of the company", 7, "UPDATE usuarios SET nome = 'x'", {true, true, true, false}},
+      {"permission, no company known", 0, "UPDATE permissoes SET flg_acesso = 'N'", {true, true, true, false}},
       {"session rotated, no company known", 0, "DELETE FROM sessoes WHERE id = 1", {true, true, true, false}},
       {"new session", 0, "INSERT INTO sessoes (a) VALUES (1)", {true, true, true, true}},
       {"intake draft saved", 7, "UPDATE pedido_drafts SET payload = 'x'", {true, true, true, true}},
       {"unknown table, no company", 0, "UPDATE outra SET x = 1", {false, false, false, false}},
   };
   const std::vector<std::pair<int64_t, unsigned>> deps = {
-      {7, kPedidos}, {7, kPedidos | kCatalogo}, {7, kCatalogo}, {0, kUsuarios | kSessoes}};
+      {7, kPedidos}, {7, kPedidos | kCatalogo}, {7, kCatalogo}, {7, kUsuarios | kSessoes}};
   for (auto& k : casos) {
     GenerationCache<std::string> cache(10, std::chrono::seconds(5));
     for (size_t i = 0; i < deps.size(); ++i)

@@ -55,7 +55,8 @@ const std::map<std::string, unsigned>& answer_domains() {
   return m;
 }
 
-// Checked sessions: a user, a permission or a session that changed (in any company).
+// Checked sessions: a user, a permission or a session of the session's company that changed (or
+// one changed with no company known, as at login or from the command line).
 constexpr unsigned kSessionDomains = store::kUsuarios | store::kSessoes;
 
 std::vector<std::string> split_path(std::string_view path) {
@@ -301,8 +302,12 @@ struct Server::Impl {
           ctx.username = known->user.username;
           ctx.flags = known->flags;
         } else {
-          uint64_t generation = store::data_generation(0, kSessionDomains);
           auto user = domain::find_session(ctx.db(), token);
+          if (!user) throw ApiError(401, "Sessão expirada ou inexistente. Faça login novamente.");
+          // The generation of the session's company is read before the check that is kept, so a
+          // logout or a permission change racing with this request is not kept as valid.
+          uint64_t generation = store::data_generation(user->empresa_id, kSessionDomains);
+          user = domain::find_session(ctx.db(), token);
           if (!user) throw ApiError(401, "Sessão expirada ou inexistente. Faça login novamente.");
           ctx.empresa_id = user->empresa_id;
           ctx.user_id = user->user_id;
@@ -310,7 +315,7 @@ struct Server::Impl {
           ctx.username = user->username;
           for (auto& [cod, f] : store::usuarios::flags(ctx.db(), ctx.user_id))
             ctx.flags[static_cast<int>(cod)] = f.flag.empty() ? 'N' : f.flag[0];
-          sessions.put(hash, KnownSession{*user, ctx.flags}, 0, kSessionDomains, generation);
+          sessions.put(hash, KnownSession{*user, ctx.flags}, user->empresa_id, kSessionDomains, generation);
         }
         store::WriteScope::set_company(ctx.empresa_id);
         switch (domain::decide(best->permission, ctx.flags)) {

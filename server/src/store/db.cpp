@@ -78,9 +78,6 @@ constexpr int kDomains = 4;
 std::atomic<uint64_t> g_all{1};
 std::atomic<uint64_t> g_any_company[kDomains];
 std::atomic<uint64_t> g_company[kSlots][kDomains];
-// Users, permissions and sessions are checked before the request's company is known: their
-// changes count for every company.
-constexpr unsigned kGlobalDomains = kUsuarios | kSessoes;
 
 thread_local int64_t t_empresa = 0;
 thread_local unsigned t_pending = 0;
@@ -91,7 +88,7 @@ void bump(int64_t empresa, unsigned domains) {
   for (int d = 0; d < kDomains; ++d) {
     unsigned bit = 1u << d;
     if (!(domains & bit)) continue;
-    if (empresa > 0 && !(bit & kGlobalDomains)) g_company[slot(empresa)][d].fetch_add(1, std::memory_order_acq_rel);
+    if (empresa > 0) g_company[slot(empresa)][d].fetch_add(1, std::memory_order_acq_rel);
     else g_any_company[d].fetch_add(1, std::memory_order_acq_rel);
   }
 }

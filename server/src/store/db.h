@@ -130,8 +130,8 @@ public:
 enum DataDomain : unsigned {
   kPedidos = 1,    // orders, their lines and histories, payments, drafts, counters
   kCatalogo = 2,   // customers, addresses, products, price tables, company settings
-  kUsuarios = 4,   // users and their page permissions (any company)
-  kSessoes = 8,    // sessions ended or rotated (any company)
+  kUsuarios = 4,   // users and their page permissions
+  kSessoes = 8,    // sessions ended or rotated
   kTodos = 15,
 };
 // The generation of `domains` for one company (0: no company, every company's writes count).
