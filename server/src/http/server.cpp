@@ -16,6 +16,7 @@
 #include "http/cache.h"
 #include "http/listener.h"
 #include "http/session_cookies.h"
+#include "store/sessoes_repo.h"
 #include "store/usuarios_repo.h"
 
 namespace tw::http {
@@ -302,7 +303,7 @@ struct Server::Impl {
           ctx.flags = known->flags;
         } else {
           uint64_t generation = store::data_generation(0, kSessionDomains);
-          auto user = domain::find_session(ctx.db(), token);
+          auto user = hash.empty() ? std::nullopt : store::sessoes::find(ctx.db(), hash, domain::now_epoch());
           if (!user) throw ApiError(401, "Sessão expirada ou inexistente. Faça login novamente.");
           ctx.empresa_id = user->empresa_id;
           ctx.user_id = user->user_id;
