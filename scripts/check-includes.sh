@@ -23,21 +23,9 @@ known_exceptions=(
   "api/pedidos_repo.h api-store"
   "api/pedidos_schema.cpp api-store"
   "api/pedido_drafts.cpp api-sql"
-  # Payments: the same step, after the orders.
-  "api/pagamentos.cpp api-sql"
-  "api/pagamentos_pedido.cpp api-sql"
-  "api/pagamentos_pedido.cpp api-store"
-  "api/pagamentos_servico.cpp api-sql"
-  "api/pagamentos_servico.cpp api-store"
-  "api/pagamentos_servico.h api-store"
-  "api/pagamentos_pedido.h api-store"
   # The dashboard reads the orders through the orders' own code.
   "api/dashboard.cpp api-sql"
   "api/dashboard.cpp api-store"
-  # Sessions and company creation still run their SQL from domain/.
-  "domain/auth.h domain-store"
-  "domain/auth.cpp domain-store"
-  "domain/empresas.h domain-store"
 )
 
 declare -A allowed=()

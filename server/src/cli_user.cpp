@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/auth.h"
 #include "cli.h"
 #include "domain/auth.h"
 
@@ -35,7 +36,7 @@ void add_user_commands(CLI::App& app) {
     auto pool = tw::cli::open_migrated(*db);
     auto lease = pool->lease();
     int64_t empresa = tw::cli::require_company(*lease, *code);
-    if (!tw::domain::reset_password(*lease, empresa, *name, pass))
+    if (!tw::app::auth::redefinir_senha(*lease, empresa, *name, pass))
       throw CLI::ValidationError("--user", "usuário não encontrado na empresa " + *code + ": " + *name);
     if (generated)
       std::printf("Senha de %s redefinida. Nova senha (anote, não será mostrada de novo): %s\n", name->c_str(),

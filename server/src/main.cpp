@@ -4,15 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <stdexcept>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
-#include "api/pagamentos_opcoes.h"
-#include "api/pagamentos_servico.h"
+#include "app/auth.h"
+#include "app/empresas.h"
+#include "app/pagamentos.h"
 #include "cli.h"
+#include "cli_pagamentos.h"
 #include "domain/auth.h"
-#include "domain/empresas.h"
 #include "http/server.h"
 #include "store/migrations.h"
 
@@ -33,7 +35,7 @@ std::thread start_housekeeping(tw::store::Pool& pool) {
       lock.unlock();
       try {
         auto db = pool.lease();
-        tw::domain::purge_expired_sessions(*db);
+        tw::app::auth::limpar_sessoes(*db);
       } catch (const std::exception& e) {
         std::fprintf(stderr, "erro ao remover sessões expiradas: %s\n", e.what());
       }
@@ -105,7 +107,7 @@ int main(int argc, char** argv) {
   app.add_option("--max-hashes", cfg.max_hashes,
                  "Verificações de senha ao mesmo tempo (0 = metade dos processadores, de 1 a 4)")
       ->capture_default_str()->check(kNaoNegativo);
-  tidewell::pagamentos::adicionarOpcoes(app);
+  tw::cli::pagamentos::adicionarOpcoes(app);
 
   auto* company = app.add_subcommand("company", "Administra empresas (inquilinos)");
   company->require_subcommand(1);
@@ -119,12 +121,9 @@ int main(int argc, char** argv) {
   add->callback([&] {
     auto pool = tw::cli::open_migrated(c_db);
     auto db = pool->lease();
-    try {
-      int64_t id = tw::domain::create_company(*db, {c_code, c_name, c_user, c_pass});
-      std::cout << "Empresa criada (id " << id << ")." << std::endl;
-    } catch (const std::invalid_argument& e) {
-      throw CLI::ValidationError("company add", e.what());
-    }
+    auto id = tw::app::empresas::criar(*db, {c_code, c_name, c_user, c_pass});
+    if (auto* no = tw::domain::recusa_de(id)) throw CLI::ValidationError("company add", no->mensagem);
+    std::cout << "Empresa criada (id " << std::get<int64_t>(id) << ")." << std::endl;
   });
   for (auto& extend : tw::cli::company_command_registry()) extend(*company);
   for (auto& extend : tw::cli::server_command_registry()) extend(app);
@@ -132,7 +131,7 @@ int main(int argc, char** argv) {
 
   try {
     app.parse(argc, argv);
-    tidewell::pagamentos::aplicarOpcoes();
+    tw::cli::pagamentos::aplicarOpcoes();
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
   } catch (const std::exception& e) {
@@ -187,7 +186,9 @@ int main(int argc, char** argv) {
       bool generated = admin_password.empty();
       std::string user = admin_user.empty() ? "admin" : admin_user;
       std::string pass = generated ? tw::domain::random_password() : admin_password;
-      if (tw::domain::seed_demo_if_empty(*db, user, pass)) {
+      auto semeada = tw::app::empresas::semear_demo_se_vazio(*db, user, pass);
+      if (auto* no = tw::domain::recusa_de(semeada)) throw std::invalid_argument(no->mensagem);
+      if (std::get<bool>(semeada)) {
         std::printf("empresa DEMO criada; usuário administrador: %s\n", user.c_str());
         // Shown once, on the console (standard error) of the first start, so the shop can log in;
         // standard output is the request log and never holds it.
@@ -213,12 +214,12 @@ int main(int argc, char** argv) {
   }
   std::printf("tidewell-server ouvindo em http://%s:%d\n", cfg.host.c_str(), port);
   std::fflush(stdout);
-  tidewell::pagamentos::iniciarLiquidacao(*pool);
+  tw::app::pagamentos::iniciarLiquidacao(*pool);
   std::thread faxina = start_housekeeping(*pool);
   // SIGINT and SIGTERM are caught inside run(): it stops accepting, finishes the answers under
   // way and returns.
   server.run();
-  tidewell::pagamentos::pararLiquidacao();
+  tw::app::pagamentos::pararLiquidacao();
   stop_housekeeping(faxina);
   return 0;
 }

@@ -1,128 +1,175 @@
-// /api/Pagamentos/v1: payment transactions, PIX charges and their provider's webhook,
-// refunds; plus the customer's balance top-up. The rules live in pagamentos_servico.
+// /api/Pagamentos/v1: payment transactions, PIX charges and their provider's webhook, refunds;
+// plus the customer's balance top-up. The use cases live in app/pagamentos.
 
 #include <cctype>
+#include <map>
 
-#include "api/pagamentos_servico.h"
+#include "api/ator.h"
+#include "app/pagamentos.h"
 #include "domain/money.h"
 #include "domain/provider.h"
-#include "domain/texto.h"
 #include "http/api.h"
 
-namespace tidewell::pagamentos {
-
-using tw::http::Ctx;
-using tw::http::json;
-
+namespace tw::api::pagamentos {
 namespace {
 
-Autor autorDe(const Ctx& c) {
-    return {c.empresa_id, c.acting_user()};
+using http::Ctx;
+using http::json;
+namespace caso = app::pagamentos;
+namespace pg = tidewell::pagamento;
+using caso::Transacao;
+
+json valorOuNulo(const std::optional<std::string>& v) {
+  if (!v || v->empty()) return nullptr;
+  return *v;
+}
+
+json chaveOuNulo(const std::optional<int64_t>& v) { return v ? json(*v) : json(nullptr); }
+
+// The row of the transactions list.
+json transacao_json(const Transacao& t) {
+  json j{
+      {"id", t.id},
+      {"valorPago", domain::reais(t.valor_cents)},
+      {"formaPagamento", t.forma_pagamento},
+      {"desFormaPagamento", pg::rotuloForma(t.forma_pagamento).value_or(t.forma_pagamento)},
+      {"bandeira", valorOuNulo(t.bandeira)},
+      {"parcelas", t.parcelas},
+      {"status", t.status},
+      {"desStatus", pg::rotuloStatus(t.status).value_or(t.status)},
+      {"dtaTransacao", t.dta_transacao},
+      {"dtaConfirmacao", valorOuNulo(t.dta_confirmacao)},
+      {"nsuTransacao", valorOuNulo(t.nsu_transacao)},
+      {"codigoAutorizacao", valorOuNulo(t.codigo_autorizacao)},
+      {"idTransacaoExterna", valorOuNulo(t.id_transacao_externa)},
+      {"updatedBy", valorOuNulo(t.updated_by)},
+      {"metadados", valorOuNulo(t.metadados)},
+  };
+  j["rol"] = chaveOuNulo(t.rol);
+  j["codCliente"] = chaveOuNulo(t.cod_cliente);
+  return j;
+}
+
+// The TransacaoResultado: a transaction as an action left it.
+json resultado_json(const Transacao& t, const std::optional<std::string>& mensagem = std::nullopt) {
+  json j{
+      {"transacaoId", t.id},
+      {"status", t.status},
+      {"desStatus", pg::rotuloStatus(t.status).value_or(t.status)},
+      {"valorPago", domain::reais(t.valor_cents)},
+      {"formaPagamento", t.forma_pagamento},
+      {"desFormaPagamento", pg::rotuloForma(t.forma_pagamento).value_or(t.forma_pagamento)},
+      {"bandeira", valorOuNulo(t.bandeira)},
+      {"parcelas", t.parcelas},
+      {"nsuTransacao", valorOuNulo(t.nsu_transacao)},
+      {"codigoAutorizacao", valorOuNulo(t.codigo_autorizacao)},
+      {"dtaTransacao", t.dta_transacao},
+      {"dtaConfirmacao", valorOuNulo(t.dta_confirmacao)},
+  };
+  j["pedidoRol"] = chaveOuNulo(t.rol);
+  if (mensagem) j["mensagem"] = *mensagem;
+  return j;
 }
 
 // A transaction id in the path: a GUID, nothing else reaches the store.
 std::string idTransacao(const Ctx& c) {
-    std::string id = c.param("id");
-    if (id.empty() || id.size() > 36) tw::http::bad_request("Identificador de transação inválido.");
-    for (char ch : id)
-        if (!std::isxdigit(static_cast<unsigned char>(ch)) && ch != '-')
-            tw::http::bad_request("Identificador de transação inválido.");
-    return id;
-}
-
-const std::map<std::string, std::string>& ordenaveis() {
-    static const std::map<std::string, std::string> m{
-        {"id", "id"},
-        {"rol", "rol"},
-        {"valorPago", "valor_cents"},
-        {"formaPagamento", "forma_pagamento"},
-        {"bandeira", "bandeira"},
-        {"parcelas", "parcelas"},
-        {"status", "status"},
-        {"dtaTransacao", "dta_transacao"},
-        {"dtaConfirmacao", "dta_confirmacao"},
-        {"nsuTransacao", "nsu_transacao"},
-        {"updatedBy", "updated_by"},
-    };
-    return m;
+  std::string id = c.param("id");
+  if (id.empty() || id.size() > 36) http::bad_request("Identificador de transação inválido.");
+  for (char ch : id)
+    if (!std::isxdigit(static_cast<unsigned char>(ch)) && ch != '-')
+      http::bad_request("Identificador de transação inválido.");
+  return id;
 }
 
 void listar(Ctx& c) {
-    auto& db = c.db();
-    const auto q = tw::http::parse_list_query(c, ordenaveis());
-
-    tw::store::Where where("empresa_id = ?", {c.empresa_id});
-    if (auto status = c.query("status"); !status.empty()) where.and_("status = ?", {status});
-    if (auto forma = c.query("formaPagamento"); !forma.empty()) where.and_("forma_pagamento = ?", {forma});
-    if (!q.filter.empty()) {
-        // Free search: part of the NSU or of the GUID (from 4 characters, so a short number
-        // finds its ROL and amount rather than every GUID holding that digit), the ROL, or the
-        // amount ("45,90", "R$ 45.90").
-        std::string f = "LOWER(COALESCE(nsu_transacao, '')) LIKE ? ESCAPE '\\'";
-        tw::store::Params p{tw::store::like_contains(q.filter)};
-        if (q.filter.size() >= 4) {
-            f += " OR LOWER(id) LIKE ? ESCAPE '\\'";
-            p.push_back(tw::store::like_contains(q.filter));
-        }
-        std::string digitos;
-        bool soDigitos = true;
-        for (char ch : q.filter) {
-            if (std::isdigit(static_cast<unsigned char>(ch))) digitos += ch;
-            else soDigitos = false;
-        }
-        if (soDigitos && !digitos.empty() && digitos.size() <= 15) {
-            f += " OR rol = ?";
-            p.push_back(static_cast<std::int64_t>(std::stoll(digitos)));
-        }
-        std::string valor = q.filter;
-        if (valor.rfind("R$", 0) == 0) valor = tw::domain::trim(valor.substr(2));
-        if (auto cents = tw::domain::parse_cents_text(valor)) {
-            f += " OR valor_cents = ?";
-            p.push_back(*cents);
-        }
-        where.and_(f, std::move(p));
-    }
-
-    auto pagina = tw::store::page(db, "*", "pagamento_transacoes", where,
-                                  q.paging("dta_transacao DESC, criada_ms DESC", "id"));
-    json itens = json::array();
-    for (const auto& r : pagina.rows) itens.push_back(transacaoJson(r));
-    const auto total = pagina.total;
-    tw::http::send_page(c, itens, total, q);
+  static const std::map<std::string, std::string> ordem{
+      {"id", "id"},
+      {"rol", "rol"},
+      {"valorPago", "valor_cents"},
+      {"formaPagamento", "forma_pagamento"},
+      {"bandeira", "bandeira"},
+      {"parcelas", "parcelas"},
+      {"status", "status"},
+      {"dtaTransacao", "dta_transacao"},
+      {"dtaConfirmacao", "dta_confirmacao"},
+      {"nsuTransacao", "nsu_transacao"},
+      {"updatedBy", "updated_by"},
+  };
+  const auto q = http::parse_list_query(c, ordem);
+  store::pagamentos::Filtro f{c.query("status"), c.query("formaPagamento"), q.filter};
+  auto pagina = caso::listar(c.db(), c.empresa_id, f, q.paging("dta_transacao DESC, criada_ms DESC", "id"));
+  json itens = json::array();
+  for (const auto& t : pagina.itens) itens.push_back(transacao_json(t));
+  http::send_page(c, itens, pagina.total, q);
 }
 
-void resumo(Ctx& c) { c.ok(resumoPedido(c.db(), c.empresa_id, c.param_i64("id"))); }
+void resumo(Ctx& c) {
+  const int64_t rol = c.param_i64("id");
+  auto r = http::take(caso::resumo(c.db(), c.empresa_id, rol));
+  c.ok(json{{"rol", r.rol},
+            {"valorTotal", domain::reais(r.valores.totalCentavos)},
+            {"valorPago", domain::reais(r.valores.pagoCentavos)},
+            {"valorPendente", domain::reais(r.valores.pendenteCentavos)},
+            {"flgSituacaoPagamento", std::string(1, r.situacao)}});
+}
 
 void registrar(Ctx& c) {
-    c.created(registrarManual(c.db(), autorDe(c), c.body_object()), "Pagamento registrado com sucesso");
+  auto pedido = http::take(pg::lerRegistro(c.body_object()));
+  auto feito = http::take(caso::registrar(c.db(), ator(c), pedido));
+  c.created(resultado_json(feito.transacao, feito.mensagem), "Pagamento registrado com sucesso");
 }
 
 void cobrarPix(Ctx& c) {
-    c.created(cobrar(c.db(), autorDe(c), c.body_object()), "Cobrança PIX criada");
+  auto pedido = http::take(pg::lerCobranca(c.body_object()));
+  auto cobranca = http::take(caso::cobrar(c.db(), ator(c), pedido));
+  const auto& t = cobranca.transacao;
+  c.created(json{{"transacaoId", t.id},
+                 {"status", t.status},
+                 {"desStatus", *pg::rotuloStatus(t.status)},
+                 {"valor", domain::reais(t.valor_cents)},
+                 {"qrCodeTexto", *t.qr_code_texto},
+                 {"qrCode", cobranca.qrCode},
+                 {"txid", *t.txid}},
+            "Cobrança PIX criada");
 }
 
-void consultarStatus(Ctx& c) { c.ok(status(c.db(), c.empresa_id, idTransacao(c))); }
+void consultarStatus(Ctx& c) {
+  const auto id = idTransacao(c);
+  c.ok(resultado_json(http::take(caso::status(c.db(), c.empresa_id, id))));
+}
 
 void estornarTransacao(Ctx& c) {
-    c.ok(estornar(c.db(), autorDe(c), idTransacao(c)), "Transação estornada com sucesso");
+  const auto id = idTransacao(c);
+  c.ok(resultado_json(http::take(caso::estornar(c.db(), ator(c), id)), "Transação estornada."),
+       "Transação estornada com sucesso");
 }
 
 void recarregar(Ctx& c) {
-    c.created(adicionarSaldo(c.db(), autorDe(c), c.param_i64("id"), c.body_object()),
-              "Saldo adicionado com sucesso");
+  auto recarga = http::take(pg::lerRecarga(c.body_object()));
+  const int64_t codCliente = c.param_i64("id");
+  auto feito = http::take(caso::adicionarSaldo(c.db(), ator(c), codCliente, recarga));
+  json out = resultado_json(feito.transacao);
+  out["codCliente"] = codCliente;
+  out["creditos"] = domain::reais(feito.creditosCents);
+  c.created(out, "Saldo adicionado com sucesso");
 }
 
 // The provider's push: no session, the shared secret is the whole authentication.
 void webhook(Ctx& c) {
-    if (!provider::segredoConfere(config().webhookSecret, c.req.get_header_value("X-Webhook-Secret")))
-        throw tw::http::ApiError(401, "Assinatura do webhook inválida.");
-    c.ok(notificar(c.db(), c.body_object()), "Notificação processada");
+  if (!tidewell::provider::segredoConfere(caso::config().webhookSecret, c.req.get_header_value("X-Webhook-Secret")))
+    throw http::ApiError(401, "Assinatura do webhook inválida.");
+  auto lida = tidewell::provider::lerNotificacao(c.body_object(), caso::agoraMs());
+  if (auto* erro = std::get_if<std::string>(&lida)) http::bad_request(*erro);
+  auto feito = http::take(caso::notificar(c.db(), std::get<tidewell::provider::Notificacao>(lida)));
+  json out = resultado_json(feito.transacao);
+  out["aplicado"] = feito.aplicado;
+  c.ok(out, "Notificação processada");
 }
 
 // The charge dialog is opened from intake, the orders list and order details; details read the
 // payments too.
 using namespace tw::domain::acesso;
-const tw::http::Routes rotas{{
+const http::Routes rotas{{
     {"GET", "/api/Pagamentos/v1", paginas({ver(Pagamentos)}), listar},
     {"POST", "/api/Pagamentos/v1/cobrar", paginas({editar(Pagamentos), editar(Pedidos), editar(NovoPedido)}), cobrarPix},
     {"GET", "/api/Pagamentos/v1/status/{id}", paginas({ver(Pagamentos), ver(Pedidos), ver(NovoPedido)}), consultarStatus},
@@ -136,5 +183,4 @@ const tw::http::Routes rotas{{
 }};
 
 }  // namespace
-
-}  // namespace tidewell::pagamentos
+}  // namespace tw::api::pagamentos

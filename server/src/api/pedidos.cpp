@@ -2,7 +2,7 @@
 #include <map>
 #include <set>
 
-#include "api/pagamentos_servico.h"
+#include "app/pagamentos.h"
 #include "api/pedidos_repo.h"
 #include "store/pedido_historico.h"
 #include "domain/clock.h"
@@ -401,7 +401,7 @@ void mudar_pagamento(Ctx& c) {
     int64_t rol = c.param_i64("id");
     auto body = c.body_object();
     tidewell::pagamentos::Autor quem{c.empresa_id, c.acting_user()};
-    auto msg = tidewell::pagamentos::atualizarSituacaoManual(c.db(), quem, rol, body);
+    auto msg = http::take(tidewell::pagamentos::atualizarSituacaoManual(c.db(), quem, rol, body));
     c.message(msg.empty() ? "Situação de pagamento atualizada com sucesso" : msg);
 }
 

@@ -1,4 +1,5 @@
-// Login, session renewal and logout, as far as the store is concerned. The throttling of failed
+// Login, session renewal and logout, as far as the store is concerned; the housekeeping of
+// sessions and the password reset from the command line. The throttling of failed
 // logins and the turn at the password hash stay with the transport (they answer 429/503 and hold
 // no connection).
 #pragma once
@@ -27,9 +28,21 @@ struct Entrada {
 Resultado<Entrada> entrar(store::Db& db, const store::usuarios::Credencial& credencial, int session_ttl,
                           int refresh_ttl);
 
-// New secrets for a valid refresh secret (401 otherwise).
+// A new session (a chain of its own) for the user; ttl in seconds.
+domain::NewSession criar_sessao(store::Db& db, int64_t empresa, int64_t usuario, int session_ttl, int refresh_ttl);
+
+// New secrets for a valid refresh secret whose user is still active (401 otherwise). The rotated
+// secret answers the same successor for domain::kRefreshGraceSeconds; presented after that, it
+// ends every session of its chain.
 Resultado<domain::NewSession> renovar(store::Db& db, const std::string& refresh_token, int session_ttl,
                                       int refresh_ttl);
 void sair(store::Db& db, const std::string& session_token, const std::string& refresh_token);
+
+// Deletes sessions whose refresh secret expired, and the sealed successors past the grace window.
+void limpar_sessoes(store::Db& db);
+
+// Sets the password of a company's user (by login name) and ends all of that user's sessions.
+// False when the company has no such user.
+bool redefinir_senha(store::Db& db, int64_t empresa, const std::string& username, const std::string& senha);
 
 }  // namespace tw::app::auth

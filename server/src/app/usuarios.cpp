@@ -2,8 +2,8 @@
 
 #include "domain/auth.h"
 #include "domain/clock.h"
-#include "domain/empresas.h"
 #include "domain/usuarios.h"
+#include "store/sessoes_repo.h"
 
 namespace tw::app::usuarios {
 
@@ -28,7 +28,8 @@ Resultado<Usuario> criar(store::Db& db, const Ator& ator, const Novo& novo) {
   const std::string hash = domain::hash_password(novo.senha);
   auto id = em_transacao(db, [&]() -> Resultado<int64_t> {
     if (repo::login_taken(db, ator.empresa_id, domain::username_key(novo.username))) return login_em_uso();
-    int64_t id = domain::insert_user(db, ator.empresa_id, novo.nome, novo.email, novo.username, hash, 'N', ator.nome);
+    int64_t id =
+        repo::insert(db, ator.empresa_id, {novo.nome, novo.email, novo.username, hash}, domain::now_iso(), ator.nome);
     if (!novo.ativo) repo::set_active(db, id, "N");
     return id;
   });
@@ -58,9 +59,10 @@ Resultado<Feito> alterar(store::Db& db, const Ator& ator, int64_t id, const Alte
     if (hash) {
       repo::set_password_hash(db, id, *hash);
       // A new password ends the user's other sessions; the caller keeps the one in use.
-      domain::end_user_sessions(db, id, id == ator.user_id ? std::optional(sessao_em_uso) : std::nullopt);
+      store::sessoes::delete_of_user(db, id, id == ator.user_id ? std::optional(domain::token_hash(sessao_em_uso))
+                                                                : std::nullopt);
     }
-    if (c.is_active == "N") domain::end_user_sessions(db, id);
+    if (c.is_active == "N") store::sessoes::delete_of_user(db, id);
     return Feito{};
   });
 }

@@ -1,12 +1,11 @@
 // Passwords (argon2id) and session secrets (random, stored only as hashes). Login throttling:
-// domain/login_guard.h.
+// domain/login_guard.h; the sessions' rows: store/sessoes_repo.h; login, renewal and logout:
+// app/auth.h.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include "store/db.h"
 
 namespace tw::domain {
 
@@ -23,7 +22,7 @@ struct SessionUser {
   int64_t user_id;
   std::string nome;
   std::string username;
-  int64_t expires_at = 0;  // epoch seconds; set by find_session
+  int64_t expires_at = 0;  // epoch seconds; set by store::sessoes::find
 };
 
 struct NewSession {
@@ -31,20 +30,14 @@ struct NewSession {
   std::string refresh_token;
 };
 
-NewSession create_session(store::Db& db, int64_t empresa_id, int64_t user_id, int session_ttl, int refresh_ttl);
-std::optional<SessionUser> find_session(store::Db& db, const std::string& session_token);
-// Rotates both secrets when the refresh token is valid and its user still active. The rotated secret
-// answers the same successor for kRefreshGraceSeconds (two requests that met one expired session);
-// presented after that, it ends every session of its chain.
+// A refresh rotates both secrets. The rotated refresh secret answers the same successor for
+// kRefreshGraceSeconds (two requests that met one expired session); presented after that, it ends
+// every session of its chain.
 constexpr int kRefreshGraceSeconds = 5;
-std::optional<std::pair<SessionUser, NewSession>> refresh_session(store::Db& db, const std::string& refresh_token,
-                                                                  int session_ttl, int refresh_ttl);
-// Deletes sessions whose refresh secret expired, and the sealed successors past the grace window.
-void purge_expired_sessions(store::Db& db);
-void end_session(store::Db& db, const std::string& session_token, const std::string& refresh_token);
-void end_user_sessions(store::Db& db, int64_t user_id, std::optional<std::string> keep_session_token = {});
-// Sets the password of a company's user (by login name) and ends all of that user's sessions.
-// False when the company has no such user.
-bool reset_password(store::Db& db, int64_t empresa_id, const std::string& username, const std::string& password);
+
+// The successor of a rotated session is kept for the grace window, sealed with a key only the
+// holder of the rotated refresh secret can derive: the database alone never yields a usable secret.
+std::string seal_successor(const std::string& refresh_token, const NewSession& next);  // hex
+std::optional<NewSession> open_successor(const std::string& refresh_token, const std::string& sealed_hex);
 
 }  // namespace tw::domain

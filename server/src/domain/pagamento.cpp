@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "domain/money.h"
+#include "domain/texto.h"
 
 namespace tidewell::pagamento {
 
@@ -175,6 +176,117 @@ std::optional<Recusa> validarEstorno(std::string_view statusAtual) {
     if (statusAtual == kAprovado) return std::nullopt;
     if (statusAtual == kEstornado) return Recusa{409, "Esta transação já foi estornada."};
     return Recusa{409, "Somente transações aprovadas podem ser estornadas."};
+}
+
+// ---- request bodies ----------------------------------------------------------
+
+namespace {
+
+using nlohmann::json;
+
+// The first wrong field ends the reading.
+struct Recusada {
+    Recusa recusa;
+};
+[[noreturn]] void invalido(std::string mensagem) { throw Recusada{{400, std::move(mensagem)}}; }
+
+template <class F>
+auto lendo(F&& ler) -> tw::domain::Resultado<decltype(ler())> {
+    try {
+        return ler();
+    } catch (Recusada& r) {
+        return std::move(r.recusa);
+    }
+}
+
+std::int64_t lerValor(const json& body, const char* campo) {
+    auto it = body.find(campo);
+    if (it == body.end() || it->is_null()) invalido("Informe o valor.");
+    auto cents = tw::domain::parse_cents(*it);
+    if (!cents) invalido("Valor inválido.");
+    if (*cents <= 0) invalido("O valor deve ser maior que zero.");
+    if (*cents > kValorMaximoCentavos) invalido("Valor acima do permitido.");
+    return *cents;
+}
+
+std::int64_t lerRol(const json& body) {
+    auto it = body.find("pedidoRol");
+    if (it == body.end() || !it->is_number_integer() || it->get<std::int64_t>() <= 0)
+        invalido("Informe o ROL do pedido.");
+    return it->get<std::int64_t>();
+}
+
+std::string lerForma(const json& body) {
+    auto it = body.find("formaPagamento");
+    if (it == body.end() || !it->is_string() || it->get_ref<const std::string&>().empty())
+        invalido("Informe a forma de pagamento.");
+    return it->get<std::string>();
+}
+
+std::optional<std::string> lerTexto(const json& body, const char* campo, std::size_t max) {
+    auto it = body.find(campo);
+    if (it == body.end() || it->is_null()) return std::nullopt;
+    if (!it->is_string()) invalido(std::string("Campo ") + campo + " inválido.");
+    std::string t = tw::domain::trim(it->get<std::string>());
+    if (t.empty()) return std::nullopt;
+    if (t.size() > max) invalido(std::string("Campo ") + campo + " muito longo.");
+    return t;
+}
+
+}  // namespace
+
+tw::domain::Resultado<PedidoRegistro> lerRegistro(const json& body) {
+    return lendo([&] {
+        PedidoRegistro p;
+        p.rol = lerRol(body);
+        p.registro.forma = lerForma(body);
+        p.registro.valorCentavos = lerValor(body, "valor");
+        if (auto it = body.find("parcelas"); it != body.end() && !it->is_null()) {
+            if (!it->is_number_integer()) invalido("Número de parcelas inválido (de 1 a 12).");
+            const auto n = it->get<std::int64_t>();
+            p.registro.parcelas = (n < 0 || n > 1000) ? 0 : static_cast<int>(n);
+        }
+        p.registro.bandeira = lerTexto(body, "bandeira", 20);
+        p.observacao = lerTexto(body, "observacao", 500);
+        return p;
+    });
+}
+
+tw::domain::Resultado<PedidoCobranca> lerCobranca(const json& body) {
+    return lendo([&] {
+        PedidoCobranca p;
+        p.rol = lerRol(body);
+        p.valorCentavos = lerValor(body, "valor");
+        if (auto it = body.find("formaPagamento"); it != body.end() && !it->is_null() && *it != "PIX")
+            invalido("Cobrança disponível apenas para PIX.");
+        return p;
+    });
+}
+
+tw::domain::Resultado<Recarga> lerRecarga(const json& body) {
+    return lendo([&] {
+        Recarga r;
+        r.forma = lerForma(body);
+        r.valorCentavos = lerValor(body, "valor");
+        if (auto no = validarRecarga(r.forma, r.valorCentavos)) throw Recusada{*no};
+        r.observacao = lerTexto(body, "observacao", 500);
+        return r;
+    });
+}
+
+tw::domain::Resultado<SituacaoManual> lerSituacaoManual(const json& body) {
+    return lendo([&] {
+        if (!body.is_object()) invalido("Corpo da requisição inválido.");
+        auto it = body.find("novoStatus");
+        if (it == body.end() || !it->is_string() || !situacaoValida(it->get<std::string>()))
+            invalido("Situação de pagamento inválida (P, C ou I).");
+        SituacaoManual s;
+        s.nova = it->get<std::string>()[0];
+        if (auto v = body.find("valorPago"); v != body.end() && !v->is_null())
+            s.valorCentavos = lerValor(body, "valorPago");
+        s.comprovante = lerTexto(body, "comprovantePagamento", 200);
+        return s;
+    });
 }
 
 }  // namespace tidewell::pagamento

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <variant>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "domain/recusa.h"
 
 namespace tidewell::pagamento {
@@ -126,6 +128,42 @@ std::optional<Recusa> validarRecarga(std::string_view forma, std::int64_t valorC
 
 // Only an approved transaction can be refunded.
 std::optional<Recusa> validarEstorno(std::string_view statusAtual);
+
+// ---- request bodies ----------------------------------------------------------
+
+// Each reads its fields in turn and refuses (400, unless a rule above says otherwise) at the
+// first one that is missing or wrong.
+
+// POST registrar-manual: {pedidoRol, formaPagamento, valor, parcelas?, bandeira?, observacao?}.
+struct PedidoRegistro {
+    std::int64_t rol = 0;
+    RegistroManual registro;
+    std::optional<std::string> observacao;
+};
+tw::domain::Resultado<PedidoRegistro> lerRegistro(const nlohmann::json& body);
+
+// POST cobrar: {pedidoRol, valor, formaPagamento? (PIX only)}.
+struct PedidoCobranca {
+    std::int64_t rol = 0;
+    std::int64_t valorCentavos = 0;
+};
+tw::domain::Resultado<PedidoCobranca> lerCobranca(const nlohmann::json& body);
+
+// POST adicionar-saldo: {formaPagamento, valor, observacao?}, checked by validarRecarga.
+struct Recarga {
+    std::string forma;
+    std::int64_t valorCentavos = 0;
+    std::optional<std::string> observacao;
+};
+tw::domain::Resultado<Recarga> lerRecarga(const nlohmann::json& body);
+
+// PATCH of an order's payment situation: {novoStatus: P|C|I, valorPago?, comprovantePagamento?}.
+struct SituacaoManual {
+    char nova = kSituacaoPendente;
+    std::optional<std::int64_t> valorCentavos;
+    std::optional<std::string> comprovante;
+};
+tw::domain::Resultado<SituacaoManual> lerSituacaoManual(const nlohmann::json& body);
 
 
 }  // namespace tidewell::pagamento

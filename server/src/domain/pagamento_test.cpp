@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 using namespace tidewell::pagamento;
 
 namespace {
@@ -154,4 +156,67 @@ TEST(Pagamento, ApprovalThatCannotPayTheOrder) {
             EXPECT_NE(m->find(c.motivo), std::string::npos) << c.oque << ": " << *m;
         }
     }
+}
+
+// The body readers refuse at the first wrong field, with its message; a valid body passes whole.
+TEST(Pagamento, BodyReaders) {
+    using nlohmann::json;
+    struct Caso {
+        const char* nome;
+        std::optional<tw::domain::Recusa> recusa;
+        int status;
+        const char* mensagem;
+    };
+    auto de = [](const auto& r) -> std::optional<tw::domain::Recusa> {
+        if (auto* no = tw::domain::recusa_de(r)) return *no;
+        return std::nullopt;
+    };
+    const Caso casos[] = {
+        {"sem rol", de(lerRegistro(json{{"formaPagamento", "PIX"}, {"valor", 10}})), 400, "Informe o ROL do pedido."},
+        {"rol antes da forma", de(lerRegistro(json{{"pedidoRol", 0}})), 400, "Informe o ROL do pedido."},
+        {"sem forma", de(lerRegistro(json{{"pedidoRol", 7}, {"valor", 10}})), 400, "Informe a forma de pagamento."},
+        {"valor zero", de(lerRegistro(json{{"pedidoRol", 7}, {"formaPagamento", "PIX"}, {"valor", 0}})), 400,
+         "O valor deve ser maior que zero."},
+        {"parcelas em texto",
+         de(lerRegistro(json{{"pedidoRol", 7}, {"formaPagamento", "CREDITO"}, {"valor", 10}, {"parcelas", "2"}})), 400,
+         "Número de parcelas inválido (de 1 a 12)."},
+        {"bandeira longa",
+         de(lerRegistro(json{{"pedidoRol", 7}, {"formaPagamento", "CREDITO"}, {"valor", 10},
+                             {"bandeira", std::string(21, 'V')}})),
+         400, "Campo bandeira muito longo."},
+        {"cobrança em cartão", de(lerCobranca(json{{"pedidoRol", 7}, {"valor", 10}, {"formaPagamento", "CREDITO"}})),
+         400, "Cobrança disponível apenas para PIX."},
+        {"valor acima do teto", de(lerCobranca(json{{"pedidoRol", 7}, {"valor", 10'000'001}})), 400,
+         "Valor acima do permitido."},
+        {"recarga em saldo", de(lerRecarga(json{{"formaPagamento", "SALDO"}, {"valor", 10}})), 400,
+         "Forma de pagamento inválida para recarga de saldo."},
+        {"observação não texto", de(lerRecarga(json{{"formaPagamento", "PIX"}, {"valor", 10}, {"observacao", 3}})), 400,
+         "Campo observacao inválido."},
+        {"corpo em lista", de(lerSituacaoManual(json::array())), 400, "Corpo da requisição inválido."},
+        {"situação desconhecida", de(lerSituacaoManual(json{{"novoStatus", "X"}})), 400,
+         "Situação de pagamento inválida (P, C ou I)."},
+        {"valor pago inválido", de(lerSituacaoManual(json{{"novoStatus", "C"}, {"valorPago", "abc"}})), 400,
+         "Valor inválido."},
+    };
+    for (const auto& c : casos) {
+        ASSERT_TRUE(c.recusa) << c.nome;
+        EXPECT_EQ(c.recusa->status, c.status) << c.nome;
+        EXPECT_EQ(c.recusa->mensagem, c.mensagem) << c.nome;
+    }
+
+    auto r = lerRegistro(json{{"pedidoRol", 7}, {"formaPagamento", "CREDITO"}, {"valor", 45.9}, {"parcelas", 3},
+                              {"bandeira", " VISA "}, {"observacao", "  "}});
+    ASSERT_FALSE(tw::domain::recusa_de(r));
+    const auto& p = std::get<PedidoRegistro>(r);
+    EXPECT_EQ(p.rol, 7);
+    EXPECT_EQ(p.registro.valorCentavos, 4590);
+    EXPECT_EQ(p.registro.parcelas, 3);
+    EXPECT_EQ(p.registro.bandeira, "VISA");
+    EXPECT_FALSE(p.observacao);  // blank text counts as absent
+
+    auto s = lerSituacaoManual(json{{"novoStatus", "I"}, {"valorPago", "12,50"}, {"comprovantePagamento", "NSU 9"}});
+    ASSERT_FALSE(tw::domain::recusa_de(s));
+    EXPECT_EQ(std::get<SituacaoManual>(s).nova, 'I');
+    EXPECT_EQ(std::get<SituacaoManual>(s).valorCentavos, 1250);
+    EXPECT_EQ(std::get<SituacaoManual>(s).comprovante, "NSU 9");
 }

@@ -16,6 +16,7 @@
 #include "http/cache.h"
 #include "http/listener.h"
 #include "http/session_cookies.h"
+#include "store/sessoes_repo.h"
 #include "store/usuarios_repo.h"
 
 namespace tw::http {
@@ -302,12 +303,15 @@ struct Server::Impl {
           ctx.username = known->user.username;
           ctx.flags = known->flags;
         } else {
-          auto user = domain::find_session(ctx.db(), token);
+          auto buscar = [&] {
+            return hash.empty() ? std::nullopt : store::sessoes::find(ctx.db(), hash, domain::now_epoch());
+          };
+          auto user = buscar();
           if (!user) throw ApiError(401, "Sessão expirada ou inexistente. Faça login novamente.");
           // The generation of the session's company is read before the check that is kept, so a
           // logout or a permission change racing with this request is not kept as valid.
           uint64_t generation = store::data_generation(user->empresa_id, kSessionDomains);
-          user = domain::find_session(ctx.db(), token);
+          user = buscar();
           if (!user) throw ApiError(401, "Sessão expirada ou inexistente. Faça login novamente.");
           ctx.empresa_id = user->empresa_id;
           ctx.user_id = user->user_id;

@@ -1,11 +1,11 @@
 // Sample catalogue of the demo company: enough to take an order at once.
 #include "domain/clock.h"
-#include "domain/empresas.h"
+#include "store/demo_seed.h"
 #include "store/db.h"
 
 namespace {
 
-const tw::domain::DemoSeed seed_catalogo{"catalogo", [](tw::store::Db& db, int64_t empresa) {
+const tw::store::DemoSeed seed_catalogo{"catalogo", [](tw::store::Db& db, int64_t empresa) {
     auto agora = tw::domain::now_iso();
     auto tabela = [&](const char* des, const char* tipo, int64_t kg) {
         return db.one("INSERT INTO tabelacoes (empresa_id, des_tabelacao, flg_tipo, preco_total_kg_cents, observacao, is_active, "

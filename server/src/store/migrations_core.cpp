@@ -77,3 +77,15 @@ CREATE TABLE contadores (
   PRIMARY KEY (empresa_id, nome)
 );
 )sql");
+
+// Rotation chains: every refresh rotates the secrets of one chain; the rotated row remembers when,
+// and for the grace window its successor, so a reuse after that window is told from a race.
+TW_MIGRATION(21, "core: cadeias de sessao", R"sql(
+ALTER TABLE sessoes ADD COLUMN cadeia TEXT;
+ALTER TABLE sessoes ADD COLUMN substituida_ms BIGINT;
+ALTER TABLE sessoes ADD COLUMN sucessor TEXT;
+UPDATE sessoes SET cadeia = CAST(id AS TEXT);
+CREATE INDEX sessoes_cadeia ON sessoes (cadeia);
+CREATE INDEX sessoes_refresh_expira ON sessoes (refresh_expires_at);
+)sql");
+

@@ -1,5 +1,7 @@
 #include "store/usuarios_repo.h"
 
+#include "domain/usuarios.h"
+
 namespace tw::store::usuarios {
 
 namespace {
@@ -30,6 +32,15 @@ Pagina list(Db& db, int64_t empresa, const Filtro& filtro, const PageRequest& pa
   return page_as(db, kColumns, "usuarios", where, paging, from_row);
 }
 
+int64_t insert(Db& db, int64_t empresa, const Novo& novo, const std::string& quando, const std::string& autor) {
+  return db
+      .one("INSERT INTO usuarios (empresa_id, nome, email, username, username_key, senha_hash, is_active, created_at, "
+           "updated_at, updated_by) VALUES (?, ?, ?, ?, ?, ?, 'Y', ?, ?, ?) RETURNING id",
+           {empresa, novo.nome, novo.email, novo.username, domain::username_key(novo.username), novo.senha_hash, quando,
+            quando, autor})
+      ->i64("id");
+}
+
 bool login_taken(Db& db, int64_t empresa, const std::string& username_key, int64_t except) {
   return db.one("SELECT id FROM usuarios WHERE empresa_id = ? AND username_key = ? AND id <> ?",
                 {empresa, username_key, except})
@@ -49,6 +60,11 @@ void set_active(Db& db, int64_t id, const std::string& flag) {
 
 void set_password_hash(Db& db, int64_t id, const std::string& hash) {
   db.exec("UPDATE usuarios SET senha_hash = ? WHERE id = ?", {hash, id});
+}
+
+void reset_password_hash(Db& db, int64_t id, const std::string& hash, const std::string& quando,
+                         const std::string& autor) {
+  db.exec("UPDATE usuarios SET senha_hash = ?, updated_at = ?, updated_by = ? WHERE id = ?", {hash, quando, autor, id});
 }
 
 void remove(Db& db, int64_t empresa, int64_t id) {

@@ -29,6 +29,12 @@ Pagina list(Db& db, int64_t empresa, const Filtro& filtro, const PageRequest& pa
 // Another user of the company with this login (username_key), other than `except`.
 bool login_taken(Db& db, int64_t empresa, const std::string& username_key, int64_t except = 0);
 
+// A new active user; answers its id. The password comes already hashed.
+struct Novo {
+  std::string nome, email, username, senha_hash;
+};
+int64_t insert(Db& db, int64_t empresa, const Novo& novo, const std::string& quando, const std::string& autor);
+
 struct Campos {
   std::string nome, email, username, username_key, is_active;
 };
@@ -36,6 +42,9 @@ void update(Db& db, int64_t empresa, int64_t id, const Campos& campos, const std
             const std::string& autor);
 void set_active(Db& db, int64_t id, const std::string& flag);
 void set_password_hash(Db& db, int64_t id, const std::string& hash);
+// The password set from outside the company (the `user reset-password` subcommand), stamped.
+void reset_password_hash(Db& db, int64_t id, const std::string& hash, const std::string& quando,
+                         const std::string& autor);
 void remove(Db& db, int64_t empresa, int64_t id);
 
 // The login's row: id, company, hash and state. nullopt for an unknown login.
