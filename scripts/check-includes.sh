@@ -14,15 +14,9 @@ cd "$(dirname "$0")/../server/src"
 # file moves; the check fails on a listed file that no longer breaks its rule, so the list only
 # shrinks.
 known_exceptions=(
-  # Orders: the next step moves them to app/ and store/ (another change is reworking their reads).
-  "api/pedidos.cpp api-sql"
-  "api/pedidos.cpp api-store"
-  "api/pedidos_produtos.cpp api-sql"
-  "api/pedidos_repo.cpp api-sql"
-  "api/pedidos_repo.cpp api-store"
-  "api/pedidos_repo.h api-store"
-  "api/pedidos_schema.cpp api-store"
-  "api/pedido_drafts.cpp api-sql"
+  # Orders cancel a deleted or cancelled order's open charges through the payments service,
+  # still in api/: the include names app/ once payments move.
+  "app/pedidos.cpp app-http"
   # Payments: the same step, after the orders.
   "api/pagamentos.cpp api-sql"
   "api/pagamentos_pedido.cpp api-sql"
@@ -31,9 +25,6 @@ known_exceptions=(
   "api/pagamentos_servico.cpp api-store"
   "api/pagamentos_servico.h api-store"
   "api/pagamentos_pedido.h api-store"
-  # The dashboard reads the orders through the orders' own code.
-  "api/dashboard.cpp api-sql"
-  "api/dashboard.cpp api-store"
   # Sessions and company creation still run their SQL from domain/.
   "domain/auth.h domain-store"
   "domain/auth.cpp domain-store"
