@@ -10,35 +10,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/../server/src"
 
-# Files not moved to the layers yet, each with the rule it still breaks. Remove a line when its
-# file moves; the check fails on a listed file that no longer breaks its rule, so the list only
-# shrinks.
-known_exceptions=(
-  # Orders: the next step moves them to app/ and store/ (another change is reworking their reads).
-  "api/pedidos.cpp api-sql"
-  "api/pedidos.cpp api-store"
-  "api/pedidos_produtos.cpp api-sql"
-  "api/pedidos_repo.cpp api-sql"
-  "api/pedidos_repo.cpp api-store"
-  "api/pedidos_repo.h api-store"
-  "api/pedidos_schema.cpp api-store"
-  "api/pedido_drafts.cpp api-sql"
-  # The dashboard reads the orders through the orders' own code.
-  "api/dashboard.cpp api-sql"
-  "api/dashboard.cpp api-store"
-)
-
-declare -A allowed=()
-for e in "${known_exceptions[@]}"; do allowed[$e]=1; done
-declare -A used=()
 failures=0
 
 report() {  # file rule message
-  local key="$1 $2"
-  if [ -n "${allowed[$key]:-}" ]; then
-    used[$key]=1
-    return
-  fi
   echo "check-includes: $1: $3" >&2
   failures=$((failures + 1))
 }
@@ -68,13 +42,6 @@ while IFS= read -r f; do
     report "$f" api-sql "SQL text or a transaction in api/ (api-sql)"
   fi
 done < <(find api -name '*.cpp' -o -name '*.h' | grep -v '_test\.cpp$' | sort)
-
-for e in "${known_exceptions[@]}"; do
-  if [ -z "${used[$e]:-}" ]; then
-    echo "check-includes: listed exception no longer needed, remove it: $e" >&2
-    failures=$((failures + 1))
-  fi
-done
 
 if ((failures)); then
   echo "check-includes: $failures problem(s)" >&2

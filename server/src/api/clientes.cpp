@@ -122,10 +122,6 @@ const http::Routes rotas{{
 
 }  // namespace
 
-std::optional<json> carregar(store::Db& db, int64_t empresa, int64_t cod) {
-  auto r = caso::obter(db, empresa, cod);
-  if (domain::recusa_de(r)) return std::nullopt;
-  return completo_json(std::get<caso::Completo>(r));
-}
+json cliente_json(const caso::Completo& c) { return completo_json(c); }
 
 }  // namespace tw::api::clientes

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "domain/money.h"
 #include "domain/texto.h"
@@ -135,6 +136,34 @@ std::string descricao(Conjunto c, std::string_view codigo) {
 }
 
 bool valido(Conjunto c, std::string_view codigo) { return rotulo(c, codigo).has_value(); }
+
+namespace {
+// Lower-case and without the accents of Portuguese.
+std::string dobrar(std::string_view s) {
+    static const std::pair<std::string_view, char> mapa[] = {
+        {"á", 'a'}, {"à", 'a'}, {"â", 'a'}, {"ã", 'a'}, {"é", 'e'}, {"ê", 'e'}, {"í", 'i'}, {"ó", 'o'},
+        {"ô", 'o'}, {"õ", 'o'}, {"ú", 'u'}, {"ç", 'c'}, {"Á", 'a'}, {"É", 'e'}, {"Í", 'i'}, {"Ó", 'o'},
+        {"Ú", 'u'}, {"Ç", 'c'}, {"Ã", 'a'}, {"Õ", 'o'}, {"Â", 'a'}, {"Ê", 'e'}, {"Ô", 'o'}};
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        bool feito = false;
+        for (auto& [de, para] : mapa)
+            if (s.substr(i, de.size()) == de) { out.push_back(para); i += de.size(); feito = true; break; }
+        if (feito) continue;
+        char ch = s[i++];
+        out.push_back(ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch);
+    }
+    return out;
+}
+}  // namespace
+
+std::vector<std::string> situacoesComRotulo(std::string_view texto) {
+    auto alvo = dobrar(texto);
+    std::vector<std::string> out;
+    for (auto cod : {"E", "S", "C"})
+        if (dobrar(descricao(Conjunto::SituacaoPedido, cod)).find(alvo) != std::string::npos) out.push_back(cod);
+    return out;
+}
 
 std::optional<std::int64_t> preco(const json& v) {
     if (!v.is_number()) return std::nullopt;

@@ -23,6 +23,9 @@ std::optional<std::string_view> rotulo(Conjunto conjunto, std::string_view codig
 // Label for display: unknown codes come back as themselves, a missing one as "—".
 std::string descricao(Conjunto conjunto, std::string_view codigo);
 bool valido(Conjunto conjunto, std::string_view codigo);
+// The order statuses (E, S, C in that order) whose label holds `texto`, ignoring case and the
+// accents of Portuguese, so "saida" finds "Saída".
+std::vector<std::string> situacoesComRotulo(std::string_view texto);
 
 // ---- money -----------------------------------------------------------------------------
 // A price or total as orders and the catalogue take it: a JSON number of reais (parsed by

@@ -28,6 +28,14 @@ TEST(Pedido, LabelsAndUnknownCodes) {
     EXPECT_FALSE(valido(Conjunto::SituacaoPedido, "e"));  // codes are compared exactly
 }
 
+TEST(Pedido, StatusLabelSearchIgnoresCaseAndAccents) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(situacoesComRotulo("saida"), V{"S"});
+    EXPECT_EQ(situacoesComRotulo("SAÍ"), V{"S"});
+    EXPECT_EQ(situacoesComRotulo("a"), (V{"S", "C"}));
+    EXPECT_EQ(situacoesComRotulo("Maria"), V{});
+}
+
 TEST(Pedido, PriceIsANumberOfReaisWithinTheCeiling) {
     struct Case { json in; std::optional<std::int64_t> cents; } cases[] = {
         {22.25, 2225}, {0.285, 29}, {3, 300}, {0, 0}, {100000, 10000000},

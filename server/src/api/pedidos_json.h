@@ -1,0 +1,25 @@
+// Orders as the wire carries them, shared by the order, stage and dashboard resources.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/pedidos.h"
+#include "domain/timeline.h"
+
+namespace tw::api::pedidos {
+
+using nlohmann::json;
+
+// The order as listed (no lines).
+json pedido_json(const app::pedidos::Pedido& pedido);
+
+// The order in full: lines, embedded customer, labels.
+json detalhe_json(const app::pedidos::Detalhe& detalhe);
+
+// Moment fields of a history entry: `dataFormatada` and `horasDesdeAlteracao`.
+void momento(json& entrada, const std::string& iso, int64_t agoraMs, const timeline::OffsetFn& fuso);
+
+}  // namespace tw::api::pedidos
