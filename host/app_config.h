@@ -1,6 +1,6 @@
 #pragma once
 // Application settings, fixed when the program is built.
-namespace tidewell::config {
+namespace tw::config {
 
 inline constexpr const char* kProductName = "Tidewell";
 inline constexpr const char* kVersion = "0.1.0";
@@ -16,4 +16,4 @@ inline constexpr int kMinHeight = 700;
 inline constexpr const char* kScheme = "tidewell";
 inline constexpr const char* kEntryUrl = "tidewell://localhost/";
 
-}  // namespace tidewell::config
+}  // namespace tw::config

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tidewell::assets {
+namespace tw::assets {
 
 constexpr std::uint64_t hash_path(std::string_view key, std::uint32_t seed) noexcept {
   std::uint64_t h = 0xcbf29ce484222325ULL ^ (static_cast<std::uint64_t>(seed) * 0x9e3779b97f4a7c15ULL);
@@ -74,4 +74,4 @@ inline PerfectHash build_perfect_hash(const std::vector<std::string_view>& keys)
   return ph;
 }
 
-}  // namespace tidewell::assets
+}  // namespace tw::assets

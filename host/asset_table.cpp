@@ -4,7 +4,7 @@
 
 #include "asset_hash.h"
 
-namespace tidewell::assets {
+namespace tw::assets {
 
 const Entry* Table::find(std::string_view path) const noexcept {
   if (slots_.empty() || displacement_.empty()) return nullptr;
@@ -47,4 +47,4 @@ std::optional<std::string> decode(const Entry& entry) {
   return out;
 }
 
-}  // namespace tidewell::assets
+}  // namespace tw::assets

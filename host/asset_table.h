@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace tidewell::assets {
+namespace tw::assets {
 
 struct Entry {
   std::string_view path;  // begins with "/"
@@ -39,7 +39,7 @@ const Entry* resolve(const Table& table, std::string_view path);
 // The decompressed bytes, or nothing when the stream is damaged or has the wrong length.
 std::optional<std::string> decode(const Entry& entry);
 
-}  // namespace tidewell::assets
+}  // namespace tw::assets
 
 // Each executable links exactly one generated table.
-const tidewell::assets::Table& tidewell_embedded_assets() noexcept;
+const tw::assets::Table& tidewell_embedded_assets() noexcept;

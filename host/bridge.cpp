@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace tidewell::bridge {
+namespace tw::bridge {
 namespace {
 
 using nlohmann::json;
@@ -38,4 +38,4 @@ const char* const kPageScript = R"JS((() => {
   });
 })();)JS";
 
-}  // namespace tidewell::bridge
+}  // namespace tw::bridge

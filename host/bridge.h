@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace tidewell::bridge {
+namespace tw::bridge {
 
 struct Result {
   bool ok;
@@ -17,4 +17,4 @@ Result invoke(std::string_view command, std::string_view args_json);
 extern const char* const kPageScript;
 inline constexpr const char* kHandlerName = "tidewell";
 
-}  // namespace tidewell::bridge
+}  // namespace tw::bridge

@@ -1,6 +1,6 @@
 #include "download_name.h"
 
-namespace tidewell {
+namespace tw {
 
 std::string download_base_name(std::string_view suggested) {
   const auto cut = suggested.find_last_of("/\\");
@@ -15,4 +15,4 @@ std::string download_base_name(std::string_view suggested) {
   return name;
 }
 
-}  // namespace tidewell
+}  // namespace tw

@@ -17,7 +17,7 @@
 // The host test build only: the window test starts its report server on a port of its choosing
 // and hands it to the test page in the query (digits only, anything else is ignored).
 static std::string hosttest_entry_url() {
-  std::string url = tidewell::config::kEntryUrl;
+  std::string url = tw::config::kEntryUrl;
   const char* port = std::getenv("TIDEWELL_CHECK_PORT");
   if (port && *port && std::string_view(port).find_first_not_of("0123456789") == std::string_view::npos)
     url += std::string("?report=") + port;
@@ -26,7 +26,7 @@ static std::string hosttest_entry_url() {
 #endif
 
 int main(int argc, char** argv) {
-  using namespace tidewell;
+  using namespace tw;
   const assets::Table& table = tidewell_embedded_assets();
 #ifdef TIDEWELL_HOSTTEST
   const std::string entry_url = hosttest_entry_url();

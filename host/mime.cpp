@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-namespace tidewell {
+namespace tw {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 20> kTypes{{
@@ -53,4 +53,4 @@ std::string_view mime_for_path(std::string_view path) noexcept {
   return "application/octet-stream";
 }
 
-}  // namespace tidewell
+}  // namespace tw

@@ -1,6 +1,6 @@
 #include "serving.h"
 
-namespace tidewell {
+namespace tw {
 namespace {
 
 int hex_value(char c) {
@@ -39,4 +39,4 @@ Response serve(const assets::Table& table, std::string_view raw_path) {
   return {200, std::string(e->mime), std::move(*bytes)};
 }
 
-}  // namespace tidewell
+}  // namespace tw

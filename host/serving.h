@@ -4,7 +4,7 @@
 
 #include "asset_table.h"
 
-namespace tidewell {
+namespace tw {
 
 struct Response {
   int status;  // 200, 404 (also for a missing file with an extension), or 500 for a damaged entry
@@ -18,4 +18,4 @@ Response serve(const assets::Table& table, std::string_view raw_path);
 // "%2F" style escapes decoded; query and fragment dropped; "" becomes "/".
 std::string request_path(std::string_view raw_path);
 
-}  // namespace tidewell
+}  // namespace tw

@@ -1,6 +1,6 @@
 #include "url_policy.h"
 
-namespace tidewell {
+namespace tw {
 namespace {
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -30,4 +30,4 @@ bool may_open_externally(std::string_view url) noexcept {
   return false;
 }
 
-}  // namespace tidewell
+}  // namespace tw

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace tidewell {
+namespace tw {
 
 inline constexpr int kWindowIconSize = 16;
 inline constexpr std::array<std::uint8_t, 16 * 16 * 4> kWindowIcon{
@@ -41,4 +41,4 @@ inline constexpr std::array<std::uint8_t, 16 * 16 * 4> kWindowIcon{
     49,74,135,145,49,74,135,145,49,74,135,146,49,74,135,146,49,74,135,130,49,75,135,62,49,75,136,4,49,75,136,0,
 };
 
-}  // namespace tidewell
+}  // namespace tw

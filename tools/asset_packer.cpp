@@ -88,13 +88,13 @@ int main(int argc, char** argv) try {
     const std::string bytes = read_file(root / rel);
     f.original_size = bytes.size();
     f.compressed = compress(bytes);
-    f.mime = std::string(tidewell::mime_for_path(f.path));
+    f.mime = std::string(tw::mime_for_path(f.path));
     files.push_back(std::move(f));
   }
 
   std::vector<std::string_view> keys;
   for (const auto& f : files) keys.push_back(f.path);
-  const auto ph = tidewell::assets::build_perfect_hash(keys);
+  const auto ph = tw::assets::build_perfect_hash(keys);
   const auto& disp = ph.displacement;
   std::vector<std::size_t> at_slot(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) at_slot[ph.slot_of[i]] = i;
@@ -107,7 +107,7 @@ int main(int argc, char** argv) try {
     write_bytes(out, files[i].compressed);
     out << "};\n";
   }
-  out << "constexpr tidewell::assets::Entry kSlots[] = {\n";
+  out << "constexpr tw::assets::Entry kSlots[] = {\n";
   for (std::size_t i : at_slot)
     out << "  {\"" << escape(files[i].path) << "\", \"" << files[i].mime << "\", kData" << i << ", sizeof kData" << i
         << ", " << files[i].original_size << "u},\n";
@@ -116,8 +116,8 @@ int main(int argc, char** argv) try {
   for (auto d : disp) out << d << "u,";
   if (disp.empty()) out << "0u";
   out << "};\n}  // namespace\n\n"
-      << "const tidewell::assets::Table& tidewell_embedded_assets() noexcept {\n"
-      << "  static constexpr tidewell::assets::Table table{std::span<const tidewell::assets::Entry>(kSlots, "
+      << "const tw::assets::Table& tidewell_embedded_assets() noexcept {\n"
+      << "  static constexpr tw::assets::Table table{std::span<const tw::assets::Entry>(kSlots, "
       << files.size() << "), std::span<const std::uint32_t>(kDisplacement, " << disp.size() << ")};\n"
       << "  return table;\n}\n";
 

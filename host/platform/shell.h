@@ -10,7 +10,7 @@
 #include "../bridge.h"
 #include "../serving.h"
 
-namespace tidewell::platform {
+namespace tw::platform {
 
 struct WindowSettings {
   const char* app_id;
@@ -36,4 +36,4 @@ struct HostServices {
 // painted (with the GPU or on the CPU) is the port's own decision, from what the machine offers.
 int run(int argc, char** argv, const WindowSettings& win, const HostServices& services);
 
-}  // namespace tidewell::platform
+}  // namespace tw::platform

@@ -12,7 +12,7 @@
 #include "serving.h"
 
 namespace fs = std::filesystem;
-using namespace tidewell;
+using namespace tw;
 
 namespace {
 

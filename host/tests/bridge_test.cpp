@@ -2,7 +2,7 @@
 
 #include "bridge.h"
 
-using tidewell::bridge::invoke;
+using tw::bridge::invoke;
 
 TEST(Bridge, GreetAnswersWithTheName) {
   const std::pair<const char*, const char*> cases[] = {

@@ -7,7 +7,7 @@
 
 #include "platform/gtk/gpu.h"
 
-using tidewell::platform::gtk::has_gpu_render_node;
+using tw::platform::gtk::has_gpu_render_node;
 
 TEST(GtkRendering, GpuOnlyWithARenderNode) {
   namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 #include "download_name.h"
 #include "url_policy.h"
 
-using namespace tidewell;
+using namespace tw;
 
 TEST(UrlOpener, SchemePolicy) {
   const std::pair<const char*, bool> cases[] = {

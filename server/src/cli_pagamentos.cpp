@@ -15,7 +15,7 @@ namespace tw::cli::pagamentos {
 
 namespace {
 
-namespace pix = tidewell::pix;
+namespace pix = tw::pix;
 
 struct Opcoes {
   std::string segredo;

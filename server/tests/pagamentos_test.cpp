@@ -283,7 +283,7 @@ TEST(Pagamentos, PixChargeAndWebhook) {
     const json cobranca = c.body["data"];
     EXPECT_EQ(cobranca["status"], "PENDENTE");
     const std::string payload = cobranca["qrCodeTexto"];
-    EXPECT_TRUE(tidewell::pix::crcConfere(payload)) << payload;
+    EXPECT_TRUE(tw::pix::crcConfere(payload)) << payload;
     EXPECT_NE(payload.find("br.gov.bcb.pix"), std::string::npos);
     EXPECT_NE(payload.find("540540.00"), std::string::npos);  // field 54, length 05, amount
     const std::string uri = cobranca["qrCode"];
@@ -316,7 +316,7 @@ TEST(Pagamentos, PixChargeAndWebhook) {
 
     // A cancelled charge never counts.
     const std::string id2 = loja.cobrar(rol, 10).body["data"]["transacaoId"];
-    ASSERT_EQ(loja.webhook({{"txid", tidewell::pix::txidDe(id2)}, {"status", "CANCELADO"}}, kSegredo).status, 200);
+    ASSERT_EQ(loja.webhook({{"txid", tw::pix::txidDe(id2)}, {"status", "CANCELADO"}}, kSegredo).status, 200);
     EXPECT_EQ(loja.status(id2)["status"], "CANCELADO");
 
     // PIX confirmed by hand while its charge is open: the charge is settled, not doubled.
@@ -651,7 +651,7 @@ TEST(Pagamentos, PixReceiverPerCompany) {
     EXPECT_NE(payload.find("0123caixa@lavanderia.com.br"), std::string::npos) << payload;
     EXPECT_NE(payload.find("5920Lavanderia Agua Viva"), std::string::npos) << payload;
     EXPECT_NE(payload.find("6014Ribeirao Preto"), std::string::npos) << payload;
-    EXPECT_TRUE(tidewell::pix::crcConfere(payload));
+    EXPECT_TRUE(tw::pix::crcConfere(payload));
 
     // A second company has no receiver until it sets one.
     Client outra = loja.srv.login_other_company();

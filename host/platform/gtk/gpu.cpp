@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace tidewell::platform::gtk {
+namespace tw::platform::gtk {
 
 bool has_gpu_render_node(const std::string& dri_dir) {
   std::error_code ec;
@@ -12,4 +12,4 @@ bool has_gpu_render_node(const std::string& dri_dir) {
   return false;
 }
 
-}  // namespace tidewell::platform::gtk
+}  // namespace tw::platform::gtk

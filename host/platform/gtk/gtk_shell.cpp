@@ -12,7 +12,7 @@
 #include "../shell.h"
 #include "rendering.h"
 
-namespace tidewell::platform {
+namespace tw::platform {
 namespace {
 
 struct Host {
@@ -352,4 +352,4 @@ int run(int argc, char** argv, const WindowSettings& win, const HostServices& se
   return status;
 }
 
-}  // namespace tidewell::platform
+}  // namespace tw::platform

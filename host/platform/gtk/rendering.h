@@ -5,7 +5,7 @@
 
 #include "gpu.h"
 
-namespace tidewell::platform::gtk {
+namespace tw::platform::gtk {
 
 // With a GPU, WebKit's own default is kept; without one, the page is painted on the CPU without
 // accelerated compositing.
@@ -14,4 +14,4 @@ inline void configure_rendering(WebKitSettings* settings, const char* dri_dir = 
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
-}  // namespace tidewell::platform::gtk
+}  // namespace tw::platform::gtk

@@ -16,7 +16,7 @@ namespace {
 using http::Ctx;
 using http::json;
 namespace caso = app::pagamentos;
-namespace pg = tidewell::pagamento;
+namespace pg = tw::pagamento;
 using caso::Transacao;
 
 json valorOuNulo(const std::optional<std::string>& v) {
@@ -156,11 +156,11 @@ void recarregar(Ctx& c) {
 
 // The provider's push: no session, the shared secret is the whole authentication.
 void webhook(Ctx& c) {
-  if (!tidewell::provider::segredoConfere(caso::config().webhookSecret, c.req.get_header_value("X-Webhook-Secret")))
+  if (!tw::provider::segredoConfere(caso::config().webhookSecret, c.req.get_header_value("X-Webhook-Secret")))
     throw http::ApiError(401, "Assinatura do webhook inválida.");
-  auto lida = tidewell::provider::lerNotificacao(c.body_object(), caso::agoraMs());
+  auto lida = tw::provider::lerNotificacao(c.body_object(), caso::agoraMs());
   if (auto* erro = std::get_if<std::string>(&lida)) http::bad_request(*erro);
-  auto feito = http::take(caso::notificar(c.db(), std::get<tidewell::provider::Notificacao>(lida)));
+  auto feito = http::take(caso::notificar(c.db(), std::get<tw::provider::Notificacao>(lida)));
   json out = resultado_json(feito.transacao);
   out["aplicado"] = feito.aplicado;
   c.ok(out, "Notificação processada");

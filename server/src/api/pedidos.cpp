@@ -122,8 +122,8 @@ void mudar_entrega(Ctx& c) {
 void mudar_pagamento(Ctx& c) {
     int64_t rol = c.param_i64("id");
     auto body = c.body_object();
-    tidewell::pagamentos::Autor quem{c.empresa_id, c.acting_user()};
-    auto msg = http::take(tidewell::pagamentos::atualizarSituacaoManual(c.db(), quem, rol, body));
+    tw::pagamentos::Autor quem{c.empresa_id, c.acting_user()};
+    auto msg = http::take(tw::pagamentos::atualizarSituacaoManual(c.db(), quem, rol, body));
     c.message(msg.empty() ? "Situação de pagamento atualizada com sucesso" : msg);
 }
 

@@ -20,8 +20,8 @@
 namespace tw::app::pagamentos {
 
 namespace repo = store::pagamentos;
-namespace pix = tidewell::pix;
-namespace qrcode = tidewell::qrcode;
+namespace pix = tw::pix;
+namespace qrcode = tw::qrcode;
 using nlohmann::json;
 using repo::Pedido;
 using store::Db;
@@ -279,7 +279,7 @@ Resultado<Cobranca> cobrar(Db& db, const Ator& ator, const pg::PedidoCobranca& p
   return em_transacao(db, [&]() -> Resultado<Cobranca> {
     const auto pedido = pedidoAtivo(db, ator.empresa_id, rol);
     if (!pedido) return pedidoNaoEncontrado();
-    tidewell::pagamentos::cancelarAbertas(db, ator.empresa_id, rol, ator.nome, "Substituída por uma nova cobrança.");
+    tw::pagamentos::cancelarAbertas(db, ator.empresa_id, rol, ator.nome, "Substituída por uma nova cobrança.");
     if (auto r = pg::validarCobranca(estado(db, *pedido), valor)) return *r;
     t.cod_cliente = pedido->cod_cliente;
     t.criada_ms = agoraMs();
@@ -436,14 +436,14 @@ void definirRecebedorPix(Db& db, int64_t empresa, const repo::RecebedorPix& r) {
 
 }  // namespace tw::app::pagamentos
 
-namespace tidewell::pagamentos {
+namespace tw::pagamentos {
 
 tw::app::Resultado<std::string> atualizarSituacaoManual(tw::store::Db& db, const Autor& autor, std::int64_t rol,
                                                         const nlohmann::json& body) {
-  auto lida = tidewell::pagamento::lerSituacaoManual(body);
+  auto lida = tw::pagamento::lerSituacaoManual(body);
   if (auto* no = tw::domain::recusa_de(lida)) return *no;
   return tw::app::pagamentos::alterarSituacao(db, tw::app::Ator{autor.empresaId, 0, autor.usuario}, rol,
-                                              std::get<tidewell::pagamento::SituacaoManual>(lida));
+                                              std::get<tw::pagamento::SituacaoManual>(lida));
 }
 
 void cancelarAbertas(tw::store::Db& db, std::int64_t empresaId, std::int64_t rol, const std::string& usuario,
@@ -454,4 +454,4 @@ void cancelarAbertas(tw::store::Db& db, std::int64_t empresaId, std::int64_t rol
     repo::cancel_open(db, t.id, tw::app::pagamentos::comMotivo(t, motivo, false), usuario, agora);
 }
 
-}  // namespace tidewell::pagamentos
+}  // namespace tw::pagamentos

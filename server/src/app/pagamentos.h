@@ -17,8 +17,8 @@
 
 namespace tw::app::pagamentos {
 
-namespace pg = tidewell::pagamento;
-namespace provider = tidewell::provider;
+namespace pg = tw::pagamento;
+namespace provider = tw::provider;
 using store::pagamentos::Transacao;
 
 // Server settings of the payment module (flags of tidewell-server).
@@ -93,7 +93,7 @@ void definirRecebedorPix(store::Db& db, int64_t empresa, const store::pagamentos
 }  // namespace tw::app::pagamentos
 
 // What the orders call, under their first names.
-namespace tidewell::pagamentos {
+namespace tw::pagamentos {
 
 // Who is acting, for updated_by and the history.
 struct Autor {
@@ -111,4 +111,4 @@ tw::app::Resultado<std::string> atualizarSituacaoManual(tw::store::Db& db, const
 void cancelarAbertas(tw::store::Db& db, std::int64_t empresaId, std::int64_t rol, const std::string& usuario,
                      const std::string& motivo);
 
-}  // namespace tidewell::pagamentos
+}  // namespace tw::pagamentos

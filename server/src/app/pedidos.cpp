@@ -116,7 +116,7 @@ Resultado<Feito> excluir(store::Db& db, const Ator& ator, int64_t rol) {
       return Recusa{409, "Este pedido possui pagamentos aprovados e não pode ser excluído. Estorne-os antes."};
     repo::hide(db, ator.empresa_id, rol, domain::now_iso(), ator.nome);
     // A charge left open would still take the customer's money for an order that is gone.
-    tidewell::pagamentos::cancelarAbertas(db, ator.empresa_id, rol, ator.nome, "Pedido excluído.");
+    tw::pagamentos::cancelarAbertas(db, ator.empresa_id, rol, ator.nome, "Pedido excluído.");
     return Feito{};
   });
 }
@@ -132,7 +132,7 @@ Resultado<Feito> mudar_status(store::Db& db, const Ator& ator, int64_t rol, cons
     // Leaving E completes the order: out of the shop or cancelled.
     repo::set_situacao(db, ator.empresa_id, rol, novo, agora, ator.nome);
     historico_repo::registrar(db, ator.empresa_id, rol, "STATUS_PEDIDO", de, novo, ator.nome, observacao, agora);
-    if (novo == "C") tidewell::pagamentos::cancelarAbertas(db, ator.empresa_id, rol, ator.nome, "Pedido cancelado.");
+    if (novo == "C") tw::pagamentos::cancelarAbertas(db, ator.empresa_id, rol, ator.nome, "Pedido cancelado.");
     return Feito{};
   });
 }

@@ -7,7 +7,7 @@
 #include "domain/money.h"
 #include "domain/texto.h"
 
-namespace tidewell::pagamento {
+namespace tw::pagamento {
 
 namespace {
 
@@ -289,4 +289,4 @@ tw::domain::Resultado<SituacaoManual> lerSituacaoManual(const json& body) {
     });
 }
 
-}  // namespace tidewell::pagamento
+}  // namespace tw::pagamento

@@ -12,7 +12,7 @@
 
 #include "domain/recusa.h"
 
-namespace tidewell::pagamento {
+namespace tw::pagamento {
 
 // ---- codes and labels ------------------------------------------------------
 
@@ -166,4 +166,4 @@ struct SituacaoManual {
 tw::domain::Resultado<SituacaoManual> lerSituacaoManual(const nlohmann::json& body);
 
 
-}  // namespace tidewell::pagamento
+}  // namespace tw::pagamento

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-using namespace tidewell::pagamento;
+using namespace tw::pagamento;
 
 namespace {
 RegistroManual reg(std::string forma, std::int64_t valor, int parcelas = 1,

@@ -6,7 +6,7 @@
 #include "domain/money.h"
 #include "domain/pagamento.h"
 
-namespace tidewell::pix {
+namespace tw::pix {
 
 namespace {
 
@@ -118,4 +118,4 @@ bool crcConfere(std::string_view p) {
     return p.substr(p.size() - 4) == crc;
 }
 
-}  // namespace tidewell::pix
+}  // namespace tw::pix

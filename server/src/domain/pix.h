@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tidewell::pix {
+namespace tw::pix {
 
 // CRC16-CCITT-FALSE (poly 0x1021, init 0xFFFF, no reflection, no final xor).
 std::uint16_t crc16(std::string_view data);
@@ -34,4 +34,4 @@ std::string payload(const Recebedor& r, std::int64_t valorCentavos, std::string_
 // True when the payload's last four characters are the CRC of everything before them.
 bool crcConfere(std::string_view payload);
 
-}  // namespace tidewell::pix
+}  // namespace tw::pix

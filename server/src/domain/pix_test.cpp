@@ -4,7 +4,7 @@
 
 #include <map>
 
-using namespace tidewell::pix;
+using namespace tw::pix;
 
 namespace {
 

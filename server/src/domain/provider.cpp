@@ -4,7 +4,7 @@
 
 #include "domain/pagamento.h"
 
-namespace tidewell::provider {
+namespace tw::provider {
 
 namespace {
 
@@ -76,4 +76,4 @@ std::variant<Notificacao, std::string> lerNotificacao(const nlohmann::json& body
     return n;
 }
 
-}  // namespace tidewell::provider
+}  // namespace tw::provider

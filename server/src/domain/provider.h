@@ -12,7 +12,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-namespace tidewell::provider {
+namespace tw::provider {
 
 // An open charge as the provider sees it.
 struct Cobranca {
@@ -80,4 +80,4 @@ struct Notificacao {
 // The notification, or the reason it is malformed.
 std::variant<Notificacao, std::string> lerNotificacao(const nlohmann::json& body, std::int64_t agoraMs);
 
-}  // namespace tidewell::provider
+}  // namespace tw::provider

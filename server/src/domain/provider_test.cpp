@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-using namespace tidewell::provider;
+using namespace tw::provider;
 using nlohmann::json;
 
 TEST(Provider, SimulatedApprovesAfterDelay) {

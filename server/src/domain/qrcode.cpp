@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-namespace tidewell::qrcode {
+namespace tw::qrcode {
 
 namespace {
 
@@ -97,4 +97,4 @@ std::optional<std::string> dataUri(std::string_view text, int escala) {
     return "data:image/png;base64," + base64(*bytes);
 }
 
-}  // namespace tidewell::qrcode
+}  // namespace tw::qrcode

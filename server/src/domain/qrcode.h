@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace tidewell::qrcode {
+namespace tw::qrcode {
 
 // PNG of the QR code of `text` (error correction M, 4-module quiet zone, `escala`
 // pixels per module, black on white). nullopt when the text does not fit a QR code.
@@ -15,4 +15,4 @@ std::optional<std::string> dataUri(std::string_view text, int escala = 6);
 
 std::string base64(std::string_view bytes);
 
-}  // namespace tidewell::qrcode
+}  // namespace tw::qrcode

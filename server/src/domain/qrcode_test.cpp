@@ -12,7 +12,7 @@
 
 #include "domain/pix.h"
 
-using namespace tidewell;
+using namespace tw;
 
 namespace {
 
