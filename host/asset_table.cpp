@@ -41,8 +41,8 @@ const Entry* resolve(const Table& table, std::string_view path) {
 std::optional<std::string> decode(const Entry& entry) {
   std::string out(entry.original_size, '\0');
   std::size_t decoded = out.size();
-  const auto rc = BrotliDecoderDecompress(entry.size, entry.data, &decoded,
-                                          reinterpret_cast<std::uint8_t*>(out.data()));
+  const auto rc =
+      BrotliDecoderDecompress(entry.size, entry.data, &decoded, reinterpret_cast<std::uint8_t*>(out.data()));
   if (rc != BROTLI_DECODER_RESULT_SUCCESS || decoded != entry.original_size) return std::nullopt;
   return out;
 }

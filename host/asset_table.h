@@ -19,7 +19,7 @@ struct Entry {
 };
 
 class Table {
- public:
+public:
   constexpr Table(std::span<const Entry> slots, std::span<const std::uint32_t> displacement) noexcept
       : slots_(slots), displacement_(displacement) {}
 
@@ -27,7 +27,7 @@ class Table {
   const Entry* find(std::string_view path) const noexcept;
   std::span<const Entry> entries() const noexcept { return slots_; }
 
- private:
+private:
   std::span<const Entry> slots_;
   std::span<const std::uint32_t> displacement_;
 };

@@ -8,8 +8,8 @@ namespace {
 using nlohmann::json;
 
 Result argument_error(std::string_view command, std::string_view key, std::string_view why) {
-  return {false, "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
-                     "`: " + std::string(why)};
+  return {false,
+          "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(why)};
 }
 
 Result greet(const json& args) {

@@ -117,8 +117,8 @@ int main(int argc, char** argv) try {
   if (disp.empty()) out << "0u";
   out << "};\n}  // namespace\n\n"
       << "const tw::assets::Table& tidewell_embedded_assets() noexcept {\n"
-      << "  static constexpr tw::assets::Table table{std::span<const tw::assets::Entry>(kSlots, "
-      << files.size() << "), std::span<const std::uint32_t>(kDisplacement, " << disp.size() << ")};\n"
+      << "  static constexpr tw::assets::Table table{std::span<const tw::assets::Entry>(kSlots, " << files.size()
+      << "), std::span<const std::uint32_t>(kDisplacement, " << disp.size() << ")};\n"
       << "  return table;\n}\n";
 
   std::ofstream target(argv[3], std::ios::binary | std::ios::trunc);

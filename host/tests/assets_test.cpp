@@ -53,7 +53,8 @@ struct Fixture {
     std::size_t i = 0;
     for (const auto& [path, content] : files) {
       slots[ph.slot_of[i]] = {paths[i], mime_for_path(paths[i]),
-                              reinterpret_cast<const unsigned char*>(packed[i].data()), packed[i].size(), content.size()};
+                              reinterpret_cast<const unsigned char*>(packed[i].data()), packed[i].size(),
+                              content.size()};
       ++i;
     }
   }
@@ -102,12 +103,12 @@ TEST(Assets, PerfectHashPlacesManyKeysWithoutCollision) {
 
 TEST(Serving, PagesFallBackInOrderMissingFilesAreNotFound) {
   Fixture site(Files{{"/index.html", "entry"},
-                {"/about.html", "about"},
-                {"/reports/index.html", "reports"},
-                {"/orders", "orders exact"},
-                {"/orders.html", "orders html"},
-                {"/assets/app-12345678.js", "js"},
-                {"/app-icon.png", "png"}});
+                     {"/about.html", "about"},
+                     {"/reports/index.html", "reports"},
+                     {"/orders", "orders exact"},
+                     {"/orders.html", "orders html"},
+                     {"/assets/app-12345678.js", "js"},
+                     {"/app-icon.png", "png"}});
   const auto table = site.table();
   struct Case {
     const char* request;
@@ -121,12 +122,12 @@ TEST(Serving, PagesFallBackInOrderMissingFilesAreNotFound) {
       {"/about", 200, "about", "text/html; charset=utf-8"},          // P.html
       {"/reports", 200, "reports", "text/html; charset=utf-8"},      // P/index.html
       {"/reports/", 200, "reports", "text/html; charset=utf-8"},
-      {"/", 200, "entry", "text/html; charset=utf-8"},               // entry page
+      {"/", 200, "entry", "text/html; charset=utf-8"},  // entry page
       {"", 200, "entry", "text/html; charset=utf-8"},
       {"/no/such/page", 200, "entry", "text/html; charset=utf-8"},
       {"/pedidos/12/", 200, "entry", "text/html; charset=utf-8"},
-      {"/v1.2/page", 200, "entry", "text/html; charset=utf-8"},      // a dot in a folder only
-      {"/.hidden", 200, "entry", "text/html; charset=utf-8"},        // no extension
+      {"/v1.2/page", 200, "entry", "text/html; charset=utf-8"},  // a dot in a folder only
+      {"/.hidden", 200, "entry", "text/html; charset=utf-8"},    // no extension
       // a missing file is not answered with a page: scripts, styles, images, even P.html
       {"/assets/missing.js", 404, "not found", "text/plain; charset=utf-8"},
       {"/assets/missing-12345678.css", 404, "not found", "text/plain; charset=utf-8"},

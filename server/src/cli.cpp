@@ -74,11 +74,19 @@ void portuguese(CLI::App& app) {
     return;
   }
   auto fmt = std::make_shared<CLI::Formatter>();
-  for (auto& [key, label] : std::vector<std::pair<const char*, const char*>>{
-           {"Usage", "Uso"}, {"OPTIONS", "OPÇÕES"}, {"SUBCOMMAND", "SUBCOMANDO"},
-           {"SUBCOMMANDS", "SUBCOMANDOS"}, {"Positionals", "Argumentos"}, {"REQUIRED", "OBRIGATÓRIO"},
-           {"Env", "Variável"}, {"Needs", "Requer"}, {"Excludes", "Exclui"}, {"TEXT", "TEXTO"},
-           {"INT", "INTEIRO"}, {"UINT", "NATURAL"}, {"FLOAT", "DECIMAL"}})
+  for (auto& [key, label] : std::vector<std::pair<const char*, const char*>>{{"Usage", "Uso"},
+                                                                             {"OPTIONS", "OPÇÕES"},
+                                                                             {"SUBCOMMAND", "SUBCOMANDO"},
+                                                                             {"SUBCOMMANDS", "SUBCOMANDOS"},
+                                                                             {"Positionals", "Argumentos"},
+                                                                             {"REQUIRED", "OBRIGATÓRIO"},
+                                                                             {"Env", "Variável"},
+                                                                             {"Needs", "Requer"},
+                                                                             {"Excludes", "Exclui"},
+                                                                             {"TEXT", "TEXTO"},
+                                                                             {"INT", "INTEIRO"},
+                                                                             {"UINT", "NATURAL"},
+                                                                             {"FLOAT", "DECIMAL"}})
     fmt->label(key, label);
   fmt->column_width(34);
   app.formatter(fmt);
@@ -122,11 +130,16 @@ std::string bind_failure_reason(const std::string& host, int port) {
   }
   freeaddrinfo(found);
   switch (err) {
-    case EADDRINUSE: return "a porta " + service + " já está em uso por outro programa";
-    case EACCES: return "sem permissão para usar a porta " + service;
-    case EADDRNOTAVAIL: return "o endereço " + host + " não pertence a esta máquina";
-    case 0: return "";
-    default: return std::strerror(err);
+    case EADDRINUSE:
+      return "a porta " + service + " já está em uso por outro programa";
+    case EACCES:
+      return "sem permissão para usar a porta " + service;
+    case EADDRNOTAVAIL:
+      return "o endereço " + host + " não pertence a esta máquina";
+    case 0:
+      return "";
+    default:
+      return std::strerror(err);
   }
 }
 

@@ -14,7 +14,8 @@ namespace {
 void add_user_commands(CLI::App& app) {
   auto* user = app.add_subcommand("user", "Administra usuários de uma empresa");
   user->require_subcommand(1);
-  auto* reset = user->add_subcommand("reset-password", "Define uma nova senha para um usuário e encerra as sessões dele");
+  auto* reset =
+      user->add_subcommand("reset-password", "Define uma nova senha para um usuário e encerra as sessões dele");
   auto db = std::make_shared<std::string>();
   auto code = std::make_shared<std::string>();
   auto name = std::make_shared<std::string>();

@@ -1,12 +1,12 @@
 // tidewell-server: the back-end service, and `company` / `user` administration subcommands.
 #include <CLI/CLI.hpp>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <stdexcept>
-#include <condition_variable>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "app/auth.h"
@@ -87,26 +87,36 @@ int main(int argc, char** argv) {
   app.add_option("--db-pool", pool_size, "Conexões de banco")->capture_default_str();
   app.add_option("--cache-seconds", cfg.cache_seconds,
                  "Segundos que listas e sessões já verificadas ficam em memória (0 = nunca; use 0 com "
-                 "vários servidores no mesmo banco)")->capture_default_str();
+                 "vários servidores no mesmo banco)")
+      ->capture_default_str();
   app.add_flag("--quiet", cfg.quiet, "Sem registro por requisição");
   app.add_option("--max-connections", cfg.max_connections, "Conexões abertas ao mesmo tempo, no total")
-      ->capture_default_str()->check(kPositivo);
+      ->capture_default_str()
+      ->check(kPositivo);
   app.add_option("--max-connections-per-address", cfg.max_connections_per_address,
-                 "Conexões abertas ao mesmo tempo por endereço de origem")->capture_default_str()->check(kPositivo);
+                 "Conexões abertas ao mesmo tempo por endereço de origem")
+      ->capture_default_str()
+      ->check(kPositivo);
   app.add_option("--max-body-buffer-mb", cfg.max_body_buffer_mb,
                  "MiB de corpos de requisição em memória ao mesmo tempo, somando todos os clientes")
-      ->capture_default_str()->check(kPositivo);
+      ->capture_default_str()
+      ->check(kPositivo);
   app.add_option("--max-queue", cfg.max_queue, "Requisições à espera de uma linha de execução (além disso, 503)")
-      ->capture_default_str()->check(kPositivo);
+      ->capture_default_str()
+      ->check(kPositivo);
   app.add_option("--idle-seconds", cfg.idle_seconds, "Segundos de uma conexão parada antes de ser fechada")
-      ->capture_default_str()->check(kPositivo);
+      ->capture_default_str()
+      ->check(kPositivo);
   app.add_option("--header-seconds", cfg.head_seconds, "Segundos para receber os cabeçalhos inteiros de uma requisição")
-      ->capture_default_str()->check(kPositivo);
+      ->capture_default_str()
+      ->check(kPositivo);
   app.add_option("--body-seconds", cfg.body_seconds, "Segundos para receber o corpo inteiro de uma requisição")
-      ->capture_default_str()->check(kPositivo);
+      ->capture_default_str()
+      ->check(kPositivo);
   app.add_option("--max-hashes", cfg.max_hashes,
                  "Verificações de senha ao mesmo tempo (0 = metade dos processadores, de 1 a 4)")
-      ->capture_default_str()->check(kNaoNegativo);
+      ->capture_default_str()
+      ->check(kNaoNegativo);
   tw::cli::pagamentos::adicionarOpcoes(app);
 
   auto* company = app.add_subcommand("company", "Administra empresas (inquilinos)");

@@ -29,7 +29,8 @@ int64_t user_count(Client& admin) {
 TEST(Session, LoginValidateRefreshLogout) {
   TestServer srv;
   Client c = srv.client();
-  auto r = c.post("/api/Auth/v1/login", {{"codigoEmpresa", "demo"}, {"username", "ADMIN"}, {"password", TestServer::kAdminPassword}});
+  auto r = c.post("/api/Auth/v1/login",
+                  {{"codigoEmpresa", "demo"}, {"username", "ADMIN"}, {"password", TestServer::kAdminPassword}});
   ASSERT_EQ(r.status, 200) << r.text;
   // The session record comes bare, with modules and pages, and nothing secret.
   EXPECT_FALSE(r.body.contains("success"));
@@ -49,7 +50,8 @@ TEST(Session, LoginValidateRefreshLogout) {
   for (auto* secret : {"password", "senha", "senhaHash", "desSenha", "token", "accessToken"})
     EXPECT_FALSE(r.body.contains(secret)) << secret;
   std::string session = cookie_header(r, "tw_session");
-  for (auto* attr : {"Path=/", "HttpOnly", "SameSite=Lax", "Max-Age="}) EXPECT_NE(session.find(attr), std::string::npos) << attr;
+  for (auto* attr : {"Path=/", "HttpOnly", "SameSite=Lax", "Max-Age="})
+    EXPECT_NE(session.find(attr), std::string::npos) << attr;
   EXPECT_EQ(session.find("Secure"), std::string::npos);  // plain HTTP on loopback
   EXPECT_EQ(r.text.find(c.cookies["tw_session"]), std::string::npos);
 
@@ -151,8 +153,10 @@ TEST(Tenancy, AnotherCompanySeesNothingOfDemo) {
   EXPECT_EQ(demo.get("/api/Usuarios/v1/" + id).body["data"]["nome"], "Usuário ana");
   EXPECT_EQ(demo.get("/api/Config/v1/empresa").body["data"]["nome"], "Lavanderia Demonstração");
   // The same username may exist in both companies, and logs into its own.
-  EXPECT_EQ(other.post("/api/Usuarios/v1", {{"nome", "Ana"}, {"email", "ana@outra.com"}, {"username", "ana"},
-                                            {"desSenha", "outra-123"}}).status,
+  EXPECT_EQ(other
+                .post("/api/Usuarios/v1",
+                      {{"nome", "Ana"}, {"email", "ana@outra.com"}, {"username", "ana"}, {"desSenha", "outra-123"}})
+                .status,
             201);
   EXPECT_NO_THROW(srv.login("DEMO", "ana", "senha-123"));
 }
@@ -175,7 +179,11 @@ TEST(Permissions, EnforcedPerPageAndLevel) {
   } cases[] = {
       {&q, "GET", "/api/Usuarios/v1", nullptr, 200},
       {&q, "GET", "/api/Usuarios/v1/" + nid, nullptr, 200},
-      {&q, "POST", "/api/Usuarios/v1", {{"nome", "X"}, {"email", "x@x.com"}, {"username", "x"}, {"desSenha", "123456"}}, 403},
+      {&q,
+       "POST",
+       "/api/Usuarios/v1",
+       {{"nome", "X"}, {"email", "x@x.com"}, {"username", "x"}, {"desSenha", "123456"}},
+       403},
       {&q, "PUT", "/api/Usuarios/v1/" + nid, {{"nome", "Mudado"}}, 403},
       {&q, "DELETE", "/api/Usuarios/v1/" + nid, nullptr, 403},
       {&q, "GET", "/api/Permissoes/v1?IdUsuario=" + nid, nullptr, 200},
@@ -195,24 +203,32 @@ TEST(Permissions, EnforcedPerPageAndLevel) {
   for (auto& c : cases) {
     auto r = c.who->send(c.method, c.path, c.body.is_null() ? "" : c.body.dump());
     std::string what = c.method + " " + c.path;
-    if (c.status >= 400) expect_refusal(r, c.status, what);
-    else EXPECT_EQ(r.status, c.status) << what << ": " << r.text;
+    if (c.status >= 400)
+      expect_refusal(r, c.status, what);
+    else
+      EXPECT_EQ(r.status, c.status) << what << ": " << r.text;
   }
   EXPECT_EQ(user_count(admin), before);
   EXPECT_EQ(admin.get("/api/Usuarios/v1/" + nid).body["data"]["nome"], "Eu Mesmo");
   EXPECT_EQ(admin.get("/api/Config/v1/empresa").body["data"]["nome"], "Lavanderia Demonstração");
 
   // A permission change takes effect on the next request, without a new login.
-  ASSERT_EQ(admin.put("/api/Permissoes/v1/" + std::to_string(leitor.id),
-                      json::array({{{"codPagina", 2}, {"flgAcesso", "E"}}})).status, 200);
+  ASSERT_EQ(
+      admin
+          .put("/api/Permissoes/v1/" + std::to_string(leitor.id), json::array({{{"codPagina", 2}, {"flgAcesso", "E"}}}))
+          .status,
+      200);
   EXPECT_EQ(q.put("/api/Usuarios/v1/" + nid, {{"nome", "Agora Pode"}}).status, 200);
 }
 
 TEST(Usuarios, RoundTrip) {
   TestServer srv;
   Client admin = srv.login_admin();
-  auto cr = admin.post("/api/Usuarios/v1", {{"nome", "Beatriz Souza"}, {"email", "bia@lavanderia.com.br"},
-                                            {"username", "bia"}, {"desSenha", "bia-senha"}, {"isActive", "Y"}});
+  auto cr = admin.post("/api/Usuarios/v1", {{"nome", "Beatriz Souza"},
+                                            {"email", "bia@lavanderia.com.br"},
+                                            {"username", "bia"},
+                                            {"desSenha", "bia-senha"},
+                                            {"isActive", "Y"}});
   ASSERT_EQ(cr.status, 201) << cr.text;
   json u = cr.body["data"];
   std::string id = std::to_string(u["idUsuario"].get<int64_t>());
@@ -221,12 +237,13 @@ TEST(Usuarios, RoundTrip) {
   for (auto* secret : {"desSenha", "senhaHash", "senha_hash", "password"}) EXPECT_FALSE(u.contains(secret)) << secret;
   EXPECT_EQ(cr.text.find("argon2"), std::string::npos);
 
-  expect_refusal(admin.post("/api/Usuarios/v1", {{"nome", "Outra"}, {"email", "o@o.com"}, {"username", "BIA"},
-                                                 {"desSenha", "123456"}}),
+  expect_refusal(admin.post("/api/Usuarios/v1",
+                            {{"nome", "Outra"}, {"email", "o@o.com"}, {"username", "BIA"}, {"desSenha", "123456"}}),
                  409, "username taken, any case");
 
   // Search, filter, order, paging.
-  admin.post("/api/Usuarios/v1", {{"nome", "Carlos"}, {"email", "carlos@x.com"}, {"username", "carlos"}, {"desSenha", "123456"}});
+  admin.post("/api/Usuarios/v1",
+             {{"nome", "Carlos"}, {"email", "carlos@x.com"}, {"username", "carlos"}, {"desSenha", "123456"}});
   auto l = admin.get("/api/Usuarios/v1?defFilter=souza&pageNum=1&itemsPerPage=10");
   ASSERT_EQ(l.body["data"].size(), 1u);
   EXPECT_EQ(l.body["data"][0]["username"], "bia");
@@ -248,8 +265,13 @@ TEST(Usuarios, RoundTrip) {
   Client bia2 = srv.login("DEMO", "bia", "nova-senha");
 
   // Own record: name, e-mail and password; the username and status stay.
-  ASSERT_EQ(bia2.put("/api/Usuarios/v1/me", {{"nome", "Bia"}, {"email", "bia@novo.com"}, {"username", "hacker"},
-                                             {"isActive", "N"}, {"senhaHash", "terceira"}}).status, 200);
+  ASSERT_EQ(bia2.put("/api/Usuarios/v1/me", {{"nome", "Bia"},
+                                             {"email", "bia@novo.com"},
+                                             {"username", "hacker"},
+                                             {"isActive", "N"},
+                                             {"senhaHash", "terceira"}})
+                .status,
+            200);
   json me = bia2.get("/api/Usuarios/v1/me").body["data"];
   EXPECT_EQ(me["nome"], "Bia");
   EXPECT_EQ(me["username"], "bia");
@@ -260,7 +282,8 @@ TEST(Usuarios, RoundTrip) {
   ASSERT_EQ(admin.put("/api/Usuarios/v1/" + id, {{"isActive", "N"}}).status, 200);
   EXPECT_EQ(bia2.get("/api/Usuarios/v1/me").status, 401);
   expect_refusal(admin.put("/api/Usuarios/v1/me", {{"email", "sem-arroba"}}), 400, "bad e-mail on /me");
-  expect_refusal(admin.del("/api/Usuarios/v1/" + std::to_string(admin.get("/api/Usuarios/v1/me").body["data"]["idUsuario"].get<int64_t>())),
+  expect_refusal(admin.del("/api/Usuarios/v1/" +
+                           std::to_string(admin.get("/api/Usuarios/v1/me").body["data"]["idUsuario"].get<int64_t>())),
                  400, "delete self");
   EXPECT_EQ(admin.del("/api/Usuarios/v1/" + id).status, 200);
   expect_refusal(admin.get("/api/Usuarios/v1/" + id), 404, "deleted");
@@ -288,10 +311,16 @@ TEST(Permissoes, RowsPerPageAndMerge) {
   int cod_pedidos = 0;
   for (auto& row : r.body["data"])
     if (row["desPagina"] == "Pedidos") cod_pedidos = row["codPagina"];
-  ASSERT_EQ(admin.put("/api/Permissoes/v1/" + id, json::array({{{"codPagina", cod_pedidos}, {"flgAcesso", "E"},
-                                                                 {"nome", "Pedidos"}, {"desPagina", "Pedidos"},
-                                                                 {"desModulo", "Wash"}}})).status, 200);
-  auto login = srv.client().post("/api/Auth/v1/login", {{"codigoEmpresa", "DEMO"}, {"username", "caixa"}, {"password", "senha-123"}});
+  ASSERT_EQ(admin
+                .put("/api/Permissoes/v1/" + id, json::array({{{"codPagina", cod_pedidos},
+                                                               {"flgAcesso", "E"},
+                                                               {"nome", "Pedidos"},
+                                                               {"desPagina", "Pedidos"},
+                                                               {"desModulo", "Wash"}}}))
+                .status,
+            200);
+  auto login = srv.client().post("/api/Auth/v1/login",
+                                 {{"codigoEmpresa", "DEMO"}, {"username", "caixa"}, {"password", "senha-123"}});
   std::map<std::string, std::string> session_flags;
   for (auto& m : login.body["lstModulos"])
     for (auto& p : m["lstPaginas"]) session_flags[p["desPagina"]] = p["flgAcesso"];
@@ -318,9 +347,15 @@ TEST(Empresa, RecordReadAndValidatedUpdate) {
   for (auto* k : {"id", "nome", "cnpj", "endereco", "cidade", "uf", "telefone", "email", "logoUrl"})
     EXPECT_TRUE(rec.contains(k)) << k;
 
-  json good = {{"id", rec["id"]},         {"nome", "Lavanderia Bolha"}, {"cnpj", "12.345.678/0001-99"},
-               {"endereco", "Rua A, 1"},  {"cidade", "São Paulo"},      {"uf", "SP"},
-               {"telefone", "(11) 98765-4321"}, {"email", "contato@bolha.com.br"}, {"logoUrl", "https://bolha.com.br/logo.png"}};
+  json good = {{"id", rec["id"]},
+               {"nome", "Lavanderia Bolha"},
+               {"cnpj", "12.345.678/0001-99"},
+               {"endereco", "Rua A, 1"},
+               {"cidade", "São Paulo"},
+               {"uf", "SP"},
+               {"telefone", "(11) 98765-4321"},
+               {"email", "contato@bolha.com.br"},
+               {"logoUrl", "https://bolha.com.br/logo.png"}};
   auto bad = [&](std::string key, json value) {
     json b = good;
     b[key] = value;
@@ -374,7 +409,8 @@ TEST(Storage, UploadCheckedByContentAndSize) {
       {"empty", "", "file", 400},
       {"wrong part name", png, "imagem", 400},
   };
-  for (auto& c : cases) expect_refusal(admin.upload("/api/Storage/upload", c.content, "x.png", c.field), c.status, c.what);
+  for (auto& c : cases)
+    expect_refusal(admin.upload("/api/Storage/upload", c.content, "x.png", c.field), c.status, c.what);
   expect_refusal(admin.upload("/api/Storage/upload", std::string(7 * 1024 * 1024, 'a')), 413, "body over the limit");
   expect_refusal(srv.client().get("/api/Storage/arquivos/1/..%2F..%2Ftidewell.db"), 404, "traversal");
   expect_refusal(srv.client().upload("/api/Storage/upload", png), 401, "no session");
@@ -396,13 +432,19 @@ TEST(Http, BadInputsNeverStoreOrCrash) {
       {"malformed JSON", "POST", "/api/Usuarios/v1", R"({"nome": "A", )", 400},
       {"empty body", "POST", "/api/Usuarios/v1", "", 400},
       {"list instead of object", "POST", "/api/Usuarios/v1", R"([{"nome":"A"}])", 400},
-      {"number as name", "POST", "/api/Usuarios/v1", R"({"nome":7,"email":"a@b.com","username":"a","desSenha":"123456"})", 400},
-      {"object as e-mail", "POST", "/api/Usuarios/v1", R"({"nome":"A","email":{},"username":"a","desSenha":"123456"})", 400},
+      {"number as name", "POST", "/api/Usuarios/v1",
+       R"({"nome":7,"email":"a@b.com","username":"a","desSenha":"123456"})", 400},
+      {"object as e-mail", "POST", "/api/Usuarios/v1", R"({"nome":"A","email":{},"username":"a","desSenha":"123456"})",
+       400},
       {"missing username", "POST", "/api/Usuarios/v1", R"({"nome":"A","email":"a@b.com","desSenha":"123456"})", 400},
-      {"short password", "POST", "/api/Usuarios/v1", R"({"nome":"A","email":"a@b.com","username":"a","desSenha":"12345"})", 400},
-      {"blank password", "POST", "/api/Usuarios/v1", R"({"nome":"A","email":"a@b.com","username":"a","desSenha":"      "})", 400},
-      {"invalid e-mail", "POST", "/api/Usuarios/v1", R"({"nome":"A","email":"a@b","username":"a","desSenha":"123456"})", 400},
-      {"bad isActive", "POST", "/api/Usuarios/v1", R"({"nome":"A","email":"a@b.com","username":"a","desSenha":"123456","isActive":"talvez"})", 400},
+      {"short password", "POST", "/api/Usuarios/v1",
+       R"({"nome":"A","email":"a@b.com","username":"a","desSenha":"12345"})", 400},
+      {"blank password", "POST", "/api/Usuarios/v1",
+       R"({"nome":"A","email":"a@b.com","username":"a","desSenha":"      "})", 400},
+      {"invalid e-mail", "POST", "/api/Usuarios/v1", R"({"nome":"A","email":"a@b","username":"a","desSenha":"123456"})",
+       400},
+      {"bad isActive", "POST", "/api/Usuarios/v1",
+       R"({"nome":"A","email":"a@b.com","username":"a","desSenha":"123456","isActive":"talvez"})", 400},
       {"order outside whitelist", "GET", "/api/Usuarios/v1?newOrderBy=senha_hash%20asc", "", 400},
       {"order with SQL", "GET", "/api/Usuarios/v1?newOrderBy=nome%3B%20DROP%20TABLE%20usuarios", "", 400},
       {"order direction", "GET", "/api/Usuarios/v1?newOrderBy=nome%20sideways", "", 400},
@@ -434,7 +476,8 @@ TEST(Http, CorsForTheHostAndConfiguredOrigins) {
     EXPECT_EQ(r.header("Access-Control-Allow-Credentials"), "true");
     EXPECT_NE(r.header("Vary").find("Origin"), std::string::npos);
     auto pre = srv.client().send("OPTIONS", "/api/Usuarios/v1", "", "",
-                                 {{"Origin", origin}, {"Access-Control-Request-Method", "PUT"},
+                                 {{"Origin", origin},
+                                  {"Access-Control-Request-Method", "PUT"},
                                   {"Access-Control-Request-Headers", "content-type"}});
     EXPECT_EQ(pre.status, 204) << origin;
     EXPECT_EQ(pre.header("Access-Control-Allow-Origin"), origin);
@@ -453,12 +496,14 @@ TEST(Http, CorsForTheHostAndConfiguredOrigins) {
 TEST(Http, SecureCookiesWhenPublicUrlIsHttps) {
   TestServer srv({"--public-url", "https://lavanderia.exemplo.com.br"});
   Client c = srv.client();
-  auto r = c.post("/api/Auth/v1/login", {{"codigoEmpresa", "DEMO"}, {"username", "admin"}, {"password", TestServer::kAdminPassword}});
+  auto r = c.post("/api/Auth/v1/login",
+                  {{"codigoEmpresa", "DEMO"}, {"username", "admin"}, {"password", TestServer::kAdminPassword}});
   ASSERT_EQ(r.status, 200);
   EXPECT_NE(cookie_header(r, "tw_session").find("; Secure"), std::string::npos);
   EXPECT_NE(cookie_header(r, "tw_refresh").find("; Secure"), std::string::npos);
   auto up = c.upload("/api/Storage/upload", std::string("GIF89a", 6) + "xx");
-  EXPECT_EQ(up.body["data"][0]["url"].get<std::string>().rfind("https://lavanderia.exemplo.com.br/api/Storage/", 0), 0u);
+  EXPECT_EQ(up.body["data"][0]["url"].get<std::string>().rfind("https://lavanderia.exemplo.com.br/api/Storage/", 0),
+            0u);
 }
 
 TEST(Cli, CompanyAdd) {

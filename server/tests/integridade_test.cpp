@@ -42,7 +42,8 @@ TEST(Integridade, PaymentReadsLeaveTheDataGenerationAlone) {
   {
     auto pool = tw::store::open_pool(srv.db_url(), 1);
     auto db = pool->lease();
-    ASSERT_EQ(db->exec("UPDATE pedidos SET nome_cliente = ? WHERE rol = ?", {std::string("Renomeado por fora"), rol}), 1);
+    ASSERT_EQ(db->exec("UPDATE pedidos SET nome_cliente = ? WHERE rol = ?", {std::string("Renomeado por fora"), rol}),
+              1);
   }
   EXPECT_EQ(nome_na_lista(c, rol), antigo) << "the list is not kept in memory: the check below proves nothing";
 
@@ -133,7 +134,12 @@ TEST(Integridade, InputBounds) {
     b["produtos"][0].update(extra);
     return b;
   };
-  struct Caso { const char* oque; json corpo; int status; const char* trecho; };
+  struct Caso {
+    const char* oque;
+    json corpo;
+    int status;
+    const char* trecho;
+  };
   json obsLonga = corpo(d.cliente, {{d.produtos[0], 10}});
   obsLonga["observacao"] = std::string(2001, 'o');
   json caro = corpo(d.cliente, {{d.produtos[0], 100000.01}});
@@ -148,16 +154,20 @@ TEST(Integridade, InputBounds) {
       {"picture with a space", linha({{"urlFoto", "https://x.test/a b.png"}}), 400, "foto"},
       {"price above the ceiling", caro, 400, "Preço inválido"},
       {"total above the ceiling", totalAlto, 400, "limite"},
-      {"https picture", linha({{"urlFoto", "https://fotos.exemplo.com.br/camisa.jpg"}, {"marca", std::string(100, 'm')}}), 201, ""},
+      {"https picture",
+       linha({{"urlFoto", "https://fotos.exemplo.com.br/camisa.jpg"}, {"marca", std::string(100, 'm')}}), 201, ""},
       {"picture of this server", linha({{"urlFoto", "/api/Storage/arquivos/1/abcdefgh.png"}}), 201, ""},
   };
   for (auto& k : casos) {
     auto r = c.post("/api/Pedidos/v1", k.corpo);
-    if (k.status == 201) EXPECT_EQ(r.status, 201) << k.oque << ": " << r.text;
-    else recusa(r, k.status, k.trecho, k.oque);
+    if (k.status == 201)
+      EXPECT_EQ(r.status, 201) << k.oque << ": " << r.text;
+    else
+      recusa(r, k.status, k.trecho, k.oque);
   }
   int64_t rol = criar(c, corpo(d.cliente, {{d.produtos[0], 10}}));
-  recusa(c.put("/api/Pedidos/v1/" + std::to_string(rol), {{"observacao", std::string(2001, 'o')}}), 400, "", "update note");
+  recusa(c.put("/api/Pedidos/v1/" + std::to_string(rol), {{"observacao", std::string(2001, 'o')}}), 400, "",
+         "update note");
 
   auto produto = [&](json extra) {
     json p = {{"desProduto", "Tapete"}, {"precoPadrao", 50}, {"isActive", "Y"}};
@@ -184,7 +194,9 @@ TEST(Integridade, CompanyTimeZone) {
   Client c = srv.login_admin();
   auto d = demo(c);
   std::string out;
-  EXPECT_NE(TestServer::run_cli({"company", "set-timezone", "--db", srv.db_url(), "--code", "DEMO", "--tz", "Lua/Base"}, &out), 0);
+  EXPECT_NE(TestServer::run_cli({"company", "set-timezone", "--db", srv.db_url(), "--code", "DEMO", "--tz", "Lua/Base"},
+                                &out),
+            0);
   EXPECT_NE(out.find("desconhecido"), std::string::npos) << out;
 
   auto formatada = [&](int64_t rol) {
@@ -204,8 +216,11 @@ TEST(Integridade, CompanyTimeZone) {
   auto [iso, sp] = formatada(criar(c, corpo(d.cliente, {{d.produtos[0], 10}})));
   EXPECT_EQ(sp, local(iso, -3));
 
-  ASSERT_EQ(TestServer::run_cli({"company", "set-timezone", "--db", srv.db_url(), "--code", "DEMO", "--tz",
-                                 "America/Rio_Branco"}, &out), 0) << out;
+  ASSERT_EQ(
+      TestServer::run_cli(
+          {"company", "set-timezone", "--db", srv.db_url(), "--code", "DEMO", "--tz", "America/Rio_Branco"}, &out),
+      0)
+      << out;
   auto [iso2, rb] = formatada(criar(c, corpo(d.cliente, {{d.produtos[0], 10}})));
   EXPECT_EQ(rb, local(iso2, -5));
 }

@@ -24,8 +24,13 @@ std::string codificar(const std::string& s) {
   static const char* hex = "0123456789ABCDEF";
   std::string out;
   for (unsigned char ch : s) {
-    if (std::isalnum(ch) || ch == '-' || ch == '.') out += char(ch);
-    else { out += '%'; out += hex[ch >> 4]; out += hex[ch & 15]; }
+    if (std::isalnum(ch) || ch == '-' || ch == '.')
+      out += char(ch);
+    else {
+      out += '%';
+      out += hex[ch >> 4];
+      out += hex[ch & 15];
+    }
   }
   return out;
 }
@@ -62,11 +67,14 @@ Empresa nova_empresa(TestServer& srv, const std::string& codigo) {
 TEST(LeituraPedidos, SearchFindsWhatTheLikeFoundAndFollowsWrites) {
   TestServer srv({"--cache-seconds", "0"});  // every answer from the database (one change is made behind its back)
   auto e = nova_empresa(srv, "BUSCA");
-  const std::vector<std::string> todos = {"Ana Lima", "JOÃO Sá", "Maria da Conceição", "Bruno 100% Dias", "ana_b",
-                                          "Anabela Souza"};
+  const std::vector<std::string> todos = {"Ana Lima",        "JOÃO Sá", "Maria da Conceição",
+                                          "Bruno 100% Dias", "ana_b",   "Anabela Souza"};
   for (auto& n : todos) e.pedido(e.cliente(n));
   using S = std::set<std::string>;
-  struct Caso { std::string texto; S esperado; };
+  struct Caso {
+    std::string texto;
+    S esperado;
+  };
   // Case folds for ASCII only and accents are kept, as the LIKE over the orders always did;
   // under 3 characters the trigram index cannot help and the plain LIKE decides alone.
   std::vector<Caso> casos = {
@@ -132,7 +140,8 @@ TEST(LeituraPedidos, TotalsKeptPerFilterMatchTheRows) {
   ASSERT_EQ(e.c.patch(url(rols[3], "/payment"), {{"novoStatus", "I"}}).status, 200);
   auto end = e.c.get("/api/Clientes/v1/" + std::to_string(cli)).body["data"][0]["lstEnderecos"];
   if (!end.empty())
-    ASSERT_EQ(e.c.patch(url(rols[3], "/delivery"), {{"novaForma", "E"}, {"codEndereco", end[0]["codEndereco"]}}).status, 200);
+    ASSERT_EQ(e.c.patch(url(rols[3], "/delivery"), {{"novaForma", "E"}, {"codEndereco", end[0]["codEndereco"]}}).status,
+              200);
   ASSERT_EQ(e.c.del(url(rols[4])).status, 200);
   for (std::string f1 : {"", "flgSituacaoPedido=E", "flgSituacaoPedido=S", "flgSituacaoPedido=C"})
     for (std::string f2 : {"", "flgSituacaoPagamento=P", "flgSituacaoPagamento=C", "flgSituacaoPagamento=I"})
@@ -161,33 +170,51 @@ TEST(LeituraPedidos, KeptAnswersFollowTheirOwnCompanyAndData) {
   int64_t cli_a = a.cliente("Cliente A"), cli_b = b.cliente("Cliente B");
   a.pedido(cli_a);
   int64_t rol_b = b.pedido(cli_b);
-  auto nome_b = [&] { return b.c.get("/api/Pedidos/v1?itemsPerPage=5").body["data"][0]["nomeCliente"].get<std::string>(); };
+  auto nome_b = [&] {
+    return b.c.get("/api/Pedidos/v1?itemsPerPage=5").body["data"][0]["nomeCliente"].get<std::string>();
+  };
   auto produto_b = [&] { return b.c.get("/api/Produtos/v1").body["data"][0]["desProduto"].get<std::string>(); };
-  auto pedido_b = [&] { return b.c.get("/api/Pedidos/v1/" + std::to_string(rol_b)).body["data"][0]["observacao"].get<std::string>(); };
+  auto pedido_b = [&] {
+    return b.c.get("/api/Pedidos/v1/" + std::to_string(rol_b)).body["data"][0]["observacao"].get<std::string>();
+  };
   ASSERT_EQ(nome_b(), "Cliente B");
   ASSERT_EQ(produto_b(), "Camisa");
   ASSERT_EQ(pedido_b(), "");
-  por_fora(srv, "UPDATE pedidos SET nome_cliente = 'Renomeado', observacao = 'por fora' WHERE rol = ? AND cod_cliente = ?",
+  por_fora(srv,
+           "UPDATE pedidos SET nome_cliente = 'Renomeado', observacao = 'por fora' WHERE rol = ? AND cod_cliente = ?",
            {rol_b, cli_b});
   por_fora(srv, "UPDATE produtos SET des_produto = 'Calça' WHERE cod_produto = ?", {b.produto});
   ASSERT_EQ(nome_b(), "Cliente B") << "the list is not kept in memory: the checks below prove nothing";
   ASSERT_EQ(produto_b(), "Camisa") << "the products are not kept in memory: the checks below prove nothing";
 
-  struct Caso { const char* oque; std::function<void()> escrever; bool lista, pedido, produtos; };
+  struct Caso {
+    const char* oque;
+    std::function<void()> escrever;
+    bool lista, pedido, produtos;
+  };
   std::vector<Caso> casos = {
       {"an order of another company", [&] { a.pedido(cli_a); }, true, true, true},
       {"a customer of another company", [&] { a.cliente("Outro A"); }, true, true, true},
       {"an order of the company", [&] { b.pedido(cli_b); }, false, false, true},
-      {"a product of the company", [&] {
-         ASSERT_EQ(b.c.put("/api/Produtos/v1/" + std::to_string(b.produto), {{"desProduto", "Calça"}, {"precoPadrao", 10}}).status, 200);
-       }, true, false, false},
+      {"a product of the company",
+       [&] {
+         ASSERT_EQ(
+             b.c.put("/api/Produtos/v1/" + std::to_string(b.produto), {{"desProduto", "Calça"}, {"precoPadrao", 10}})
+                 .status,
+             200);
+       },
+       true, false, false},
   };
   for (auto& k : casos) {
     // Fill (or keep) the three answers, change them behind the back, then write through the server.
-    nome_b(); produto_b(); pedido_b();
+    nome_b();
+    produto_b();
+    pedido_b();
     const std::string lista = nome_b(), produto = produto_b(), pedido = pedido_b();
-    por_fora(srv, "UPDATE pedidos SET nome_cliente = nome_cliente || '+', observacao = observacao || '+' WHERE rol = ? AND cod_cliente = ?",
-             {rol_b, cli_b});
+    por_fora(
+        srv,
+        "UPDATE pedidos SET nome_cliente = nome_cliente || '+', observacao = observacao || '+' WHERE rol = ? AND cod_cliente = ?",
+        {rol_b, cli_b});
     por_fora(srv, "UPDATE produtos SET des_produto = des_produto || '+' WHERE cod_produto = ?", {b.produto});
     k.escrever();
     EXPECT_EQ(nome_b() == lista, k.lista) << k.oque << ": the order list";
@@ -211,16 +238,26 @@ TEST(LeituraPedidos, CheckedSessionOutlivesDataWritesNotPermissionChanges) {
   ASSERT_EQ(sessao_vale(), 200) << "the session check is not kept in memory: the checks below prove nothing";
   criar(admin, corpo(d.cliente, {{d.produtos[0], 10}}));
   criar(c, corpo(d.cliente, {{d.produtos[0], 10}}));
-  ASSERT_EQ(admin.put("/api/Produtos/v1/" + std::to_string(d.produtos[0]), {{"desProduto", "Camisa Social"}, {"precoPadrao", 12}}).status, 200);
+  ASSERT_EQ(admin
+                .put("/api/Produtos/v1/" + std::to_string(d.produtos[0]),
+                     {{"desProduto", "Camisa Social"}, {"precoPadrao", 12}})
+                .status,
+            200);
   EXPECT_EQ(sessao_vale(), 200) << "a data write dropped the checked session";
   // Users of another shop change: this shop's checked sessions stay.
-  ASSERT_EQ(outra.c.post("/api/Usuarios/v1", {{"nome", "Ana"}, {"email", "ana@outra.com"}, {"username", "ana"},
-                                              {"desSenha", "outra-123"}}).status, 201);
+  ASSERT_EQ(outra.c
+                .post("/api/Usuarios/v1",
+                      {{"nome", "Ana"}, {"email", "ana@outra.com"}, {"username", "ana"}, {"desSenha", "outra-123"}})
+                .status,
+            201);
   EXPECT_EQ(sessao_vale(), 200) << "a user created in another company dropped the checked session";
   // Another user's permissions change in the same company: its checked sessions are checked again.
   auto linhas = admin.get("/api/Permissoes/v1?IdUsuario=" + std::to_string(outro.id)).body["data"];
   ASSERT_FALSE(linhas.empty());
-  ASSERT_EQ(admin.put("/api/Permissoes/v1/" + std::to_string(outro.id),
-                      json::array({{{"codPagina", linhas[0]["codPagina"]}, {"flgAcesso", "N"}}})).status, 200);
+  ASSERT_EQ(admin
+                .put("/api/Permissoes/v1/" + std::to_string(outro.id),
+                     json::array({{{"codPagina", linhas[0]["codPagina"]}, {"flgAcesso", "N"}}}))
+                .status,
+            200);
   EXPECT_EQ(sessao_vale(), 401);
 }

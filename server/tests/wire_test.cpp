@@ -119,8 +119,9 @@ TEST(Wire, PipelinedAndPiecemealRequestsAreAnsweredInOrder) {
   TestServer server;
   Raw raw(server.port());
   ASSERT_TRUE(raw.connected());
-  raw.send("GET /nada HTTP/1.1\r\nHost: x\r\n\r\nOPTIONS /api/Pedidos/v1 HTTP/1.1\r\nHost: x\r\n"
-           "Origin: tidewell://localhost\r\n\r\n");
+  raw.send(
+      "GET /nada HTTP/1.1\r\nHost: x\r\n\r\nOPTIONS /api/Pedidos/v1 HTTP/1.1\r\nHost: x\r\n"
+      "Origin: tidewell://localhost\r\n\r\n");
   std::string two = raw.read_answers(2);
   size_t first = two.find("HTTP/1.1 404"), second = two.find("HTTP/1.1 204");
   ASSERT_NE(first, std::string::npos) << two;
@@ -143,8 +144,10 @@ TEST(Wire, ContinueThenBodyAndRefusalsOfTheProtocolLayer) {
   {
     Raw raw(server.port());
     std::string body = R"({"codigoEmpresa":"DEMO","username":"admin","password":"errada-123"})";
-    raw.send("POST /api/Auth/v1/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nExpect: 100-continue\r\n"
-             "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n");
+    raw.send(
+        "POST /api/Auth/v1/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nExpect: 100-continue\r\n"
+        "Content-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n");
     std::string interim = raw.read_answers(1);
     EXPECT_EQ(interim.rfind("HTTP/1.1 100 Continue\r\n\r\n", 0), 0u) << interim;
     raw.send(body);
@@ -178,11 +181,11 @@ TEST(Wire, ContinueThenBodyAndRefusalsOfTheProtocolLayer) {
   EXPECT_EQ(server.client().get("/api/Usuarios/v1/me").status, 401);
 }
 
-
 std::string status_line(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
 
 std::string login_request(const std::string& user, const std::string& password, const std::string& company = "DEMO") {
-  std::string body = R"({"codigoEmpresa":")" + company + R"(","username":")" + user + R"(","password":")" + password + "\"}";
+  std::string body =
+      R"({"codigoEmpresa":")" + company + R"(","username":")" + user + R"(","password":")" + password + "\"}";
   return "POST /api/Auth/v1/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
          std::to_string(body.size()) + "\r\n\r\n" + body;
 }
@@ -210,11 +213,22 @@ TEST(Wire, ResetsMidRequestAndMidAnswerUnderLoadLeaveTheServerServing) {
       for (int k = t; !stop; ++k) {
         Raw raw(server.port());
         switch (k % 5) {
-          case 0: raw.try_send(list); break;                                  // reset while the answer is written
-          case 1: raw.try_send(list.substr(0, list.size() / 2)); break;       // mid-head
-          case 2: raw.try_send(login_request("admin", "errada").substr(0, 150)); break;  // mid-body
-          case 3: raw.try_send(list + list + list); std::this_thread::sleep_for(1ms); break;  // pipelined, unread
-          case 4: raw.try_send(login_request("admin", "errada")); break;      // gone while a worker has it
+          case 0:
+            raw.try_send(list);
+            break;  // reset while the answer is written
+          case 1:
+            raw.try_send(list.substr(0, list.size() / 2));
+            break;  // mid-head
+          case 2:
+            raw.try_send(login_request("admin", "errada").substr(0, 150));
+            break;  // mid-body
+          case 3:
+            raw.try_send(list + list + list);
+            std::this_thread::sleep_for(1ms);
+            break;  // pipelined, unread
+          case 4:
+            raw.try_send(login_request("admin", "errada"));
+            break;  // gone while a worker has it
         }
         if (k % 2) raw.reset();  // else closed with a FIN (a reset anyway when answers lie unread)
         ++rounds;
@@ -236,8 +250,8 @@ TEST(Wire, ResetsMidRequestAndMidAnswerUnderLoadLeaveTheServerServing) {
 }
 
 TEST(Wire, IdleSlowAndCrowdingClientsMeetDeadlinesAndCaps) {
-  TestServer server({"--idle-seconds", "2", "--header-seconds", "1", "--body-seconds", "1",
-                     "--max-connections-per-address", "8"});
+  TestServer server(
+      {"--idle-seconds", "2", "--header-seconds", "1", "--body-seconds", "1", "--max-connections-per-address", "8"});
   Client admin = server.login_admin();
   {
     // Eight idle connections from one address fill its share; the ninth is closed at once while
@@ -314,7 +328,8 @@ TEST(Wire, ControlCharactersInHeadersAndNonJsonBodiesAreRefused) {
       std::string("GET /api/Usuarios/v1/me HTTP/1.1\r\nX-Nota: a\rb\r\n\r\n"),
       std::string("GET /api/Usuarios/v1/me HTTP/1.1\r\nX-Nota: a") + '\0' + "b\r\n\r\n",
       std::string("OPTIONS /api/Pedidos/v1 HTTP/1.1\r\nOrigin: tidewell://localhost\r\n"
-                  "Access-Control-Request-Headers: x") + '\0' + "Set-Cookie: a=b\r\n\r\n",
+                  "Access-Control-Request-Headers: x") +
+          '\0' + "Set-Cookie: a=b\r\n\r\n",
   };
   for (auto& h : heads) {
     Raw raw(server.port());
@@ -364,9 +379,12 @@ TEST(Logins, CountedBeforeTheCheckWithShortDelaysNotALock) {
     ts.emplace_back([&] {
       Client c = server.client();
       auto r = c.post("/api/Auth/v1/login", {{"codigoEmpresa", "DEMO"}, {"username", "ana"}, {"password", "errada"}});
-      if (r.status == 401) ++wrong;
-      else if (r.status == 429 && !r.header("Retry-After").empty()) ++throttled;
-      else if (r.status != 503) ++other;
+      if (r.status == 401)
+        ++wrong;
+      else if (r.status == 429 && !r.header("Retry-After").empty())
+        ++throttled;
+      else if (r.status != 503)
+        ++other;
     });
   for (auto& t : ts) t.join();
   EXPECT_LE(wrong.load(), 5);
@@ -376,7 +394,8 @@ TEST(Logins, CountedBeforeTheCheckWithShortDelaysNotALock) {
   int status = 0;
   for (int i = 0; i < 40 && status != 200; ++i) {
     Client c = server.client();
-    status = c.post("/api/Auth/v1/login", {{"codigoEmpresa", "DEMO"}, {"username", "ana"}, {"password", ana.password}}).status;
+    status = c.post("/api/Auth/v1/login", {{"codigoEmpresa", "DEMO"}, {"username", "ana"}, {"password", ana.password}})
+                 .status;
     if (status != 200) std::this_thread::sleep_for(250ms);
   }
   EXPECT_EQ(status, 200);
@@ -388,8 +407,10 @@ TEST(Logins, CountedBeforeTheCheckWithShortDelaysNotALock) {
     Raw raw(server.port(), "127.0.0.4");
     raw.send(login_request("inventado" + std::to_string(i), "x"));
     std::string answer = raw.read_answers(1);
-    if (status_line(answer) == "HTTP/1.1 429 Too Many Requests") ++refused;
-    else EXPECT_EQ(status_line(answer), "HTTP/1.1 401 Unauthorized");
+    if (status_line(answer) == "HTTP/1.1 429 Too Many Requests")
+      ++refused;
+    else
+      EXPECT_EQ(status_line(answer), "HTTP/1.1 401 Unauthorized");
   }
   EXPECT_GE(refused, 5);
   Raw elsewhere(server.port(), "127.0.0.5");

@@ -1,6 +1,6 @@
 // GTK 3 + WebKitGTK 4.1 implementation of the platform seam.
-#include <gtk/gtk.h>
 #include <glib-unix.h>
+#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
@@ -58,11 +58,12 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   // The body is handed to WebKit without a copy; the GBytes owns the Response until it is read.
   auto owned = std::make_unique<Response>(h->services->serve(path ? path : "/"));
   Response* response = owned.get();
-  GBytes* bytes = g_bytes_new_with_free_func(response->body.data(), response->body.size(),
-                                             [](gpointer r) { std::unique_ptr<Response> drop(static_cast<Response*>(r)); },
-                                             owned.release());
+  GBytes* bytes = g_bytes_new_with_free_func(
+      response->body.data(), response->body.size(),
+      [](gpointer r) { std::unique_ptr<Response> drop(static_cast<Response*>(r)); }, owned.release());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  WebKitURISchemeResponse* answer =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response->status), nullptr);
   const std::string& mime = response->mime;
   const std::string bare = mime.substr(0, mime.find(';'));
@@ -79,7 +80,8 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
 
 // --- bridge ----------------------------------------------------------------------------------
 
-gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                           gpointer data) {
   auto* h = static_cast<Host*>(data);
   std::string command;
   std::string args = "null";
@@ -111,7 +113,8 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitS
 
 // --- navigation and windows -------------------------------------------------------------------
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
   auto* h = static_cast<Host*>(data);
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
@@ -199,8 +202,9 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer data) {
   auto* h = static_cast<Host*>(data);
   const std::string name = h->services->download_name(suggested ? suggested : "");
-  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-      "Salvar arquivo", h->window ? GTK_WINDOW(h->window) : nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, "_Salvar", "_Cancelar");
+  GtkFileChooserNative* chooser =
+      gtk_file_chooser_native_new("Salvar arquivo", h->window ? GTK_WINDOW(h->window) : nullptr,
+                                  GTK_FILE_CHOOSER_ACTION_SAVE, "_Salvar", "_Cancelar");
   auto* fc = GTK_FILE_CHOOSER(chooser);
   gtk_file_chooser_set_do_overwrite_confirmation(fc, TRUE);
   const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
@@ -237,7 +241,8 @@ void build_context(Host* h) {
   const char* id = h->win->app_id;
   char* data_dir = g_build_filename(g_get_user_data_dir(), id, nullptr);
   char* cache_dir = g_build_filename(g_get_user_cache_dir(), id, nullptr);
-  h->data = webkit_website_data_manager_new("base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
+  h->data =
+      webkit_website_data_manager_new("base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
   webkit_website_data_manager_set_itp_enabled(h->data, FALSE);
   h->context = webkit_web_context_new_with_website_data_manager(h->data);
   // One local page, never navigated back and forth: no page cache, small memory cache.
@@ -297,8 +302,8 @@ void on_activate(GtkApplication* app, gpointer data) {
     return;
   }
   build_context(h);
-  h->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", h->context, "user-content-manager",
-                                         h->content, nullptr));
+  h->view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", h->context, "user-content-manager", h->content, nullptr));
   if (!h->view) fatal("não foi possível criar a visualização web (WebKitGTK)");
 
   WebKitSettings* settings = webkit_web_view_get_settings(h->view);
@@ -320,8 +325,8 @@ void on_activate(GtkApplication* app, gpointer data) {
   gtk_window_set_default_size(window, h->win->width, h->win->height);
   gtk_widget_set_size_request(GTK_WIDGET(h->view), h->win->min_width, h->win->min_height);
   GBytes* pixels = g_bytes_new_static(h->win->icon_rgba.data(), h->win->icon_rgba.size());
-  GdkPixbuf* icon = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, h->win->icon_size,
-                                              h->win->icon_size, h->win->icon_size * 4);
+  GdkPixbuf* icon = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, h->win->icon_size, h->win->icon_size,
+                                              h->win->icon_size * 4);
   gtk_window_set_icon(window, icon);
   g_object_unref(icon);
   g_bytes_unref(pixels);

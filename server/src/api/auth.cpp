@@ -90,9 +90,7 @@ void login(Ctx& c) {
   c.raw(200, answer);
 }
 
-void validate(Ctx& c) {
-  c.ok(json{{"idUsuario", c.user_id}, {"username", c.username}}, "Sessão válida.");
-}
+void validate(Ctx& c) { c.ok(json{{"idUsuario", c.user_id}, {"username", c.username}}, "Sessão válida."); }
 
 void refresh(Ctx& c) {
   set_session(c, take(tw::app::auth::renovar(c.db(), cookie_value(c, kRefreshCookie), c.cfg.session_ttl_seconds,

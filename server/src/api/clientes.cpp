@@ -36,15 +36,25 @@ json completo_json(const caso::Completo& c) {
   const int64_t cod = c.cliente.cod_cliente;
   json ends = json::array();
   for (auto& e : c.enderecos)
-    ends.push_back({{"codEndereco", e.cod_endereco}, {"codCliente", cod}, {"cep", e.cep},
-                    {"logradouro", e.logradouro}, {"numero", e.numero}, {"bairro", e.bairro},
-                    {"cidade", e.cidade}, {"uf", e.uf}, {"complemento", e.complemento},
-                    {"flgEnderecoPadrao", e.flg_endereco_padrao}, {"isActive", e.is_active}});
+    ends.push_back({{"codEndereco", e.cod_endereco},
+                    {"codCliente", cod},
+                    {"cep", e.cep},
+                    {"logradouro", e.logradouro},
+                    {"numero", e.numero},
+                    {"bairro", e.bairro},
+                    {"cidade", e.cidade},
+                    {"uf", e.uf},
+                    {"complemento", e.complemento},
+                    {"flgEnderecoPadrao", e.flg_endereco_padrao},
+                    {"isActive", e.is_active}});
   j["lstEnderecos"] = ends;
   json tabs = json::array();
   for (auto& t : c.tabelas)
-    tabs.push_back({{"codCliente", cod}, {"codTabelacao", t.cod_tabelacao}, {"flgPadrao", t.flg_padrao},
-                    {"desTabelacao", t.des_tabelacao}, {"flgTipo", t.flg_tipo}});
+    tabs.push_back({{"codCliente", cod},
+                    {"codTabelacao", t.cod_tabelacao},
+                    {"flgPadrao", t.flg_padrao},
+                    {"desTabelacao", t.des_tabelacao},
+                    {"flgTipo", t.flg_tipo}});
   j["lstTabelacoes"] = tabs;
   return j;
 }
@@ -58,11 +68,18 @@ catalogo::Cliente ler(const json& body) {
 bool enviado(const json& body, const char* lista) { return body.contains(lista) && !body[lista].is_null(); }
 
 void listar(Ctx& c) {
-  static const std::map<std::string, std::string> ordem = {
-      {"codCliente", "cod_cliente"}, {"nome", "LOWER(nome)"}, {"flgTipoCliente", "flg_tipo_cliente"},
-      {"cpf", "cpf"}, {"cnpj", "cnpj"}, {"email", "LOWER(email)"}, {"telefone", "telefone"},
-      {"celular", "celular"}, {"creditos", "creditos_cents"}, {"isActive", "is_active"},
-      {"createdAt", "created_at"}, {"dtaNascimento", "dta_nascimento"}};
+  static const std::map<std::string, std::string> ordem = {{"codCliente", "cod_cliente"},
+                                                           {"nome", "LOWER(nome)"},
+                                                           {"flgTipoCliente", "flg_tipo_cliente"},
+                                                           {"cpf", "cpf"},
+                                                           {"cnpj", "cnpj"},
+                                                           {"email", "LOWER(email)"},
+                                                           {"telefone", "telefone"},
+                                                           {"celular", "celular"},
+                                                           {"creditos", "creditos_cents"},
+                                                           {"isActive", "is_active"},
+                                                           {"createdAt", "created_at"},
+                                                           {"dtaNascimento", "dta_nascimento"}};
   auto q = http::parse_list_query(c, ordem);
   store::clientes::Filtro f{q.filter, c.query("flgTipoCliente"), c.query("isActive")};
   auto pagina = caso::listar(c.db(), c.empresa_id, f, q.paging("LOWER(nome) ASC", "cod_cliente"));
@@ -77,8 +94,7 @@ void por_id(Ctx& c) {
 
 void criar(Ctx& c) {
   auto cli = ler(c.body_object());
-  c.created(json::array({completo_json(http::take(caso::criar(c.db(), ator(c), cli)))}),
-            "Cliente criado com sucesso");
+  c.created(json::array({completo_json(http::take(caso::criar(c.db(), ator(c), cli)))}), "Cliente criado com sucesso");
 }
 
 void atualizar(Ctx& c) {
@@ -113,8 +129,8 @@ using namespace tw::domain::acesso;
 const http::Routes rotas{{
     {"GET", "/api/Clientes/v1", paginas({ver(Clientes), ver(NovoPedido), ver(Pedidos), ver(Pagamentos)}), listar},
     {"POST", "/api/Clientes/v1", paginas({editar(Clientes), editar(NovoPedido)}), criar},
-    {"GET", "/api/Clientes/v1/queryForFilter",
-     paginas({ver(Clientes), ver(NovoPedido), ver(Pedidos), ver(Pagamentos)}), filtro},
+    {"GET", "/api/Clientes/v1/queryForFilter", paginas({ver(Clientes), ver(NovoPedido), ver(Pedidos), ver(Pagamentos)}),
+     filtro},
     {"GET", "/api/Clientes/v1/{id}", paginas({ver(Clientes), ver(NovoPedido), ver(Pedidos), ver(Pagamentos)}), por_id},
     {"PUT", "/api/Clientes/v1/{id}", paginas({editar(Clientes), editar(NovoPedido)}), atualizar},
     {"DELETE", "/api/Clientes/v1/{id}", paginas({editar(Clientes)}), excluir},

@@ -1,6 +1,6 @@
 // /api/Config/v1/empresa: the caller's company record.
-#include "api/ator.h"
 #include "app/config_empresa.h"
+#include "api/ator.h"
 #include "http/api.h"
 
 namespace tw::api::config_empresa {
@@ -13,9 +13,15 @@ using http::json;
 void get_empresa(Ctx& c) {
   auto saved = app::config_empresa::consultar(c.db(), c.empresa_id);
   auto d = saved.value_or(domain::DadosEmpresa{});
-  c.ok(json{{"id", saved ? c.empresa_id : 0}, {"nome", d.nome}, {"cnpj", d.cnpj},
-            {"endereco", d.endereco}, {"cidade", d.cidade}, {"uf", d.uf}, {"telefone", d.telefone},
-            {"email", d.email}, {"logoUrl", d.logo_url}});
+  c.ok(json{{"id", saved ? c.empresa_id : 0},
+            {"nome", d.nome},
+            {"cnpj", d.cnpj},
+            {"endereco", d.endereco},
+            {"cidade", d.cidade},
+            {"uf", d.uf},
+            {"telefone", d.telefone},
+            {"email", d.email},
+            {"logoUrl", d.logo_url}});
 }
 
 void put_empresa(Ctx& c) {

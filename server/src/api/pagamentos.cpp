@@ -171,11 +171,14 @@ void webhook(Ctx& c) {
 using namespace tw::domain::acesso;
 const http::Routes rotas{{
     {"GET", "/api/Pagamentos/v1", paginas({ver(Pagamentos)}), listar},
-    {"POST", "/api/Pagamentos/v1/cobrar", paginas({editar(Pagamentos), editar(Pedidos), editar(NovoPedido)}), cobrarPix},
-    {"GET", "/api/Pagamentos/v1/status/{id}", paginas({ver(Pagamentos), ver(Pedidos), ver(NovoPedido)}), consultarStatus},
+    {"POST", "/api/Pagamentos/v1/cobrar", paginas({editar(Pagamentos), editar(Pedidos), editar(NovoPedido)}),
+     cobrarPix},
+    {"GET", "/api/Pagamentos/v1/status/{id}", paginas({ver(Pagamentos), ver(Pedidos), ver(NovoPedido)}),
+     consultarStatus},
     {"GET", "/api/Pagamentos/v1/pedido/{id}", paginas({ver(Pagamentos), ver(Pedidos), ver(NovoPedido)}), resumo},
     {"POST", "/api/Pagamentos/v1/estornar/{id}", paginas({editar(Pagamentos)}), estornarTransacao},
-    {"POST", "/api/Pagamentos/v1/registrar-manual", paginas({editar(Pagamentos), editar(Pedidos), editar(NovoPedido)}), registrar},
+    {"POST", "/api/Pagamentos/v1/registrar-manual", paginas({editar(Pagamentos), editar(Pedidos), editar(NovoPedido)}),
+     registrar},
     {"POST", "/api/Pagamentos/v1/webhook", publica(), webhook},
     // Adding balance is offered to everyone who sees the customers screen; it changes no record
     // by hand: it only raises the balance and records the top-up as a transaction.

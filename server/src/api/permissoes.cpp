@@ -36,8 +36,8 @@ void list_permissoes(Ctx& c) {
     c.path_params.emplace_back("IdUsuario", asked);
     uid = c.param_i64("IdUsuario");
   }
-  bool may_see_others = c.can(domain::acesso::Usuarios, http::Access::View) ||
-                        c.can(domain::acesso::Permissoes, http::Access::View);
+  bool may_see_others =
+      c.can(domain::acesso::Usuarios, http::Access::View) || c.can(domain::acesso::Permissoes, http::Access::View);
   auto paginas = http::take(caso::consultar(c.db(), ator(c), uid, may_see_others));
 
   static const std::map<std::string, std::string> kOrder = {
@@ -59,9 +59,8 @@ void list_permissoes(Ctx& c) {
   if (!q.order_sql.empty()) {
     std::string field = q.order_sql.substr(0, q.order_sql.find(' '));
     bool desc = q.order_sql.find("DESC") != std::string::npos;
-    std::stable_sort(list.begin(), list.end(), [&](const json& a, const json& b) {
-      return desc ? b[field] < a[field] : a[field] < b[field];
-    });
+    std::stable_sort(list.begin(), list.end(),
+                     [&](const json& a, const json& b) { return desc ? b[field] < a[field] : a[field] < b[field]; });
   }
   int64_t total = static_cast<int64_t>(list.size());
   json page = json::array();

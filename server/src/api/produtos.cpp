@@ -33,9 +33,11 @@ catalogo::Produto ler(const Ctx& c) {
 }
 
 void listar(Ctx& c) {
-  static const std::map<std::string, std::string> ordem = {
-      {"codProduto", "cod_produto"}, {"desProduto", "LOWER(des_produto)"}, {"precoPadrao", "preco_padrao_cents"},
-      {"isActive", "is_active"},     {"createdAt", "created_at"}};
+  static const std::map<std::string, std::string> ordem = {{"codProduto", "cod_produto"},
+                                                           {"desProduto", "LOWER(des_produto)"},
+                                                           {"precoPadrao", "preco_padrao_cents"},
+                                                           {"isActive", "is_active"},
+                                                           {"createdAt", "created_at"}};
   auto q = http::parse_list_query(c, ordem);
   store::produtos::Filtro f{q.filter, domain::trim(c.query("desProduto")), c.query("isActive")};
   auto pagina = caso::listar(c.db(), c.empresa_id, f, q.paging("cod_produto ASC", "cod_produto"));

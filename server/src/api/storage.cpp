@@ -23,7 +23,9 @@ struct Kind {
 
 // Magic bytes only: the declared name and type are ignored.
 std::optional<Kind> sniff(const std::string& d) {
-  auto starts = [&](std::string_view m, size_t at = 0) { return d.size() >= at + m.size() && d.compare(at, m.size(), m) == 0; };
+  auto starts = [&](std::string_view m, size_t at = 0) {
+    return d.size() >= at + m.size() && d.compare(at, m.size(), m) == 0;
+  };
   if (starts("\x89PNG\r\n\x1a\n")) return Kind{"png", "image/png"};
   if (starts("\xFF\xD8\xFF")) return Kind{"jpg", "image/jpeg"};
   if (starts("GIF87a") || starts("GIF89a")) return Kind{"gif", "image/gif"};
@@ -90,6 +92,7 @@ void serve(Ctx& c) {
 // Product pictures and intake line photos; the files it serves are public (opaque names).
 using namespace tw::domain::acesso;
 static Routes routes{{
-    {"POST", "/api/Storage/upload", paginas({editar(Produtos), editar(NovoPedido), editar(Pedidos)}), upload, !kCacheable, kMultipart},
+    {"POST", "/api/Storage/upload", paginas({editar(Produtos), editar(NovoPedido), editar(Pedidos)}), upload,
+     !kCacheable, kMultipart},
     {"GET", "/api/Storage/arquivos/{empresa}/{nome}", publica(), serve},
 }};

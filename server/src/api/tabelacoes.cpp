@@ -50,10 +50,12 @@ catalogo::Tabelacao ler(const Ctx& c) {
 }
 
 void listar(Ctx& c) {
-  static const std::map<std::string, std::string> ordem = {
-      {"codTabelacao", "cod_tabelacao"}, {"desTabelacao", "LOWER(des_tabelacao)"},
-      {"precoTotalKg", "preco_total_kg_cents"}, {"flgTipo", "flg_tipo"}, {"isActive", "is_active"},
-      {"createdAt", "created_at"}};
+  static const std::map<std::string, std::string> ordem = {{"codTabelacao", "cod_tabelacao"},
+                                                           {"desTabelacao", "LOWER(des_tabelacao)"},
+                                                           {"precoTotalKg", "preco_total_kg_cents"},
+                                                           {"flgTipo", "flg_tipo"},
+                                                           {"isActive", "is_active"},
+                                                           {"createdAt", "created_at"}};
   auto q = http::parse_list_query(c, ordem, 20);
   store::tabelacoes::Filtro f{q.filter.empty() ? domain::trim(c.query("search")) : q.filter, c.query("isActive"),
                               c.query("flgTipo")};
@@ -64,9 +66,7 @@ void listar(Ctx& c) {
 }
 
 // Answered bare: the intake and the products dialog read the table's fields at the top level.
-void por_id(Ctx& c) {
-  c.raw(200, completa_json(http::take(caso::obter(c.db(), c.empresa_id, c.param_i64("id")))));
-}
+void por_id(Ctx& c) { c.raw(200, completa_json(http::take(caso::obter(c.db(), c.empresa_id, c.param_i64("id"))))); }
 
 void criar(Ctx& c) {
   auto t = ler(c);

@@ -1,6 +1,6 @@
 // /api/Usuarios/v1: users of the caller's company, and /me (always the caller).
-#include "api/ator.h"
 #include "app/usuarios.h"
+#include "api/ator.h"
 #include "domain/texto.h"
 #include "domain/usuarios.h"
 #include "http/api.h"
@@ -14,15 +14,14 @@ using http::Ctx;
 using http::json;
 namespace caso = app::usuarios;
 
-const std::map<std::string, std::string> kOrder = {{"nome", "nome"},           {"email", "email"},
-                                                   {"username", "username"},   {"isActive", "is_active"},
-                                                   {"idUsuario", "id"},        {"createdAt", "created_at"},
-                                                   {"updatedAt", "updated_at"}};
+const std::map<std::string, std::string> kOrder = {
+    {"nome", "nome"},    {"email", "email"},          {"username", "username"},   {"isActive", "is_active"},
+    {"idUsuario", "id"}, {"createdAt", "created_at"}, {"updatedAt", "updated_at"}};
 
 json usuario_json(const caso::Usuario& u) {
-  return json{{"idUsuario", u.id},          {"nome", u.nome},           {"email", u.email},
-              {"username", u.username},     {"isActive", u.is_active},  {"createdAt", u.created_at},
-              {"updatedAt", u.updated_at},  {"updatedBy", u.updated_by}};
+  return json{{"idUsuario", u.id},         {"nome", u.nome},           {"email", u.email},
+              {"username", u.username},    {"isActive", u.is_active},  {"createdAt", u.created_at},
+              {"updatedAt", u.updated_at}, {"updatedBy", u.updated_by}};
 }
 
 std::string email_field(const Body& b) {

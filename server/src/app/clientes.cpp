@@ -105,12 +105,13 @@ Resultado<Feito> excluir(store::Db& db, const Ator& ator, int64_t cod) {
   return em_transacao(db, [&]() -> Resultado<Feito> {
     auto c = repo::find(db, ator.empresa_id, cod);
     if (!c) return nao_encontrado();
-    if (repo::has_orders(db, ator.empresa_id, cod)) return Recusa{409, std::string("Este cliente possui pedidos") + kOcultar};
+    if (repo::has_orders(db, ator.empresa_id, cod))
+      return Recusa{409, std::string("Este cliente possui pedidos") + kOcultar};
     if (repo::has_payments(db, ator.empresa_id, cod))
       return Recusa{409, std::string("Este cliente possui pagamentos registrados") + kOcultar};
     if (c->creditos_cents > 0)
-      return Recusa{409, "Este cliente possui saldo de créditos (" + domain::format_brl(c->creditos_cents) + ")" +
-                             kOcultar};
+      return Recusa{409,
+                    "Este cliente possui saldo de créditos (" + domain::format_brl(c->creditos_cents) + ")" + kOcultar};
     try {
       repo::remove(db, ator.empresa_id, cod);
     } catch (const store::DbError& e) {

@@ -19,7 +19,8 @@ struct Completo {
 store::clientes::Pagina listar(store::Db& db, int64_t empresa, const store::clientes::Filtro& filtro,
                                const store::PageRequest& pagina);
 // Active customers, for pickers.
-store::clientes::Pagina buscar(store::Db& db, int64_t empresa, const std::string& texto, const store::PageRequest& pagina);
+store::clientes::Pagina buscar(store::Db& db, int64_t empresa, const std::string& texto,
+                               const store::PageRequest& pagina);
 Resultado<Completo> obter(store::Db& db, int64_t empresa, int64_t cod);
 Resultado<Completo> criar(store::Db& db, const Ator& ator, const catalogo::Cliente& c);
 // Addresses and tables change only when their lists were sent (`com_enderecos`, `com_tabelas`);

@@ -53,14 +53,15 @@ Resultado<Feito> alterar(store::Db& db, const Ator& ator, int64_t id, const Alte
   const std::optional<std::string> hash = a.senha ? std::optional(domain::hash_password(*a.senha)) : std::nullopt;
 
   return em_transacao(db, [&]() -> Resultado<Feito> {
-    if (c.username_key != domain::username_key(atual->username) && repo::login_taken(db, ator.empresa_id, c.username_key, id))
+    if (c.username_key != domain::username_key(atual->username) &&
+        repo::login_taken(db, ator.empresa_id, c.username_key, id))
       return login_em_uso();
     repo::update(db, ator.empresa_id, id, c, domain::now_iso(), ator.nome);
     if (hash) {
       repo::set_password_hash(db, id, *hash);
       // A new password ends the user's other sessions; the caller keeps the one in use.
-      store::sessoes::delete_of_user(db, id, id == ator.user_id ? std::optional(domain::token_hash(sessao_em_uso))
-                                                                : std::nullopt);
+      store::sessoes::delete_of_user(
+          db, id, id == ator.user_id ? std::optional(domain::token_hash(sessao_em_uso)) : std::nullopt);
     }
     if (c.is_active == "N") store::sessoes::delete_of_user(db, id);
     return Feito{};

@@ -9,13 +9,13 @@
 
 namespace tw::domain {
 
-void crypto_init();                         // sodium_init, once; throws on failure
+void crypto_init();  // sodium_init, once; throws on failure
 
-std::string hash_password(const std::string& password);             // argon2id, libsodium string form
+std::string hash_password(const std::string& password);  // argon2id, libsodium string form
 bool verify_password(const std::string& hash, const std::string& password);
-std::string random_token(size_t bytes = 32);                        // url-safe base64
-std::string token_hash(const std::string& token);                   // hex BLAKE2b-256
-std::string random_password(size_t chars = 14);                     // for the first administrator
+std::string random_token(size_t bytes = 32);       // url-safe base64
+std::string token_hash(const std::string& token);  // hex BLAKE2b-256
+std::string random_password(size_t chars = 14);    // for the first administrator
 
 struct SessionUser {
   int64_t empresa_id;
@@ -26,7 +26,7 @@ struct SessionUser {
 };
 
 struct NewSession {
-  std::string session_token;   // goes only into the HttpOnly cookie
+  std::string session_token;  // goes only into the HttpOnly cookie
   std::string refresh_token;
 };
 

@@ -11,9 +11,9 @@
 namespace tw::dashboard {
 
 struct JanelaMes {
-    std::string refMes;         // "2025-03"
-    std::int64_t inicioMs = 0;  // first instant of the month, UTC
-    std::int64_t fimMs = 0;     // first instant of the next month, UTC (exclusive)
+  std::string refMes;         // "2025-03"
+  std::int64_t inicioMs = 0;  // first instant of the month, UTC
+  std::int64_t fimMs = 0;     // first instant of the next month, UTC (exclusive)
 };
 
 // nullopt when `refMes` is not a valid YYYY-MM.
@@ -27,14 +27,14 @@ std::string diaLocal(std::int64_t utcMs, const timeline::OffsetFn& offset);
 
 // Money that counts as revenue at a moment: an approval (positive) or a refund (negative).
 struct Lancamento {
-    std::int64_t momentoMs = 0;
-    std::int64_t cents = 0;
+  std::int64_t momentoMs = 0;
+  std::int64_t cents = 0;
 };
 
 struct DiaSerie {
-    std::string dia;  // "2025-03-01"
-    std::int64_t faturamentoCents = 0;
-    std::int64_t pedidos = 0;
+  std::string dia;  // "2025-03-01"
+  std::int64_t faturamentoCents = 0;
+  std::int64_t pedidos = 0;
 };
 
 // One entry per day of the month of `j`, in order: the revenue entries and the orders issued

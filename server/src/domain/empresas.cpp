@@ -13,8 +13,9 @@ std::string company_code(const std::string& codigo) {
 
 std::optional<Recusa> check_new_company(const NewCompany& c) {
   const std::string code = company_code(c.codigo);
-  if (code.empty() || code.size() > 30 ||
-      !std::all_of(code.begin(), code.end(), [](unsigned char ch) { return std::isalnum(ch) || ch == '_' || ch == '-'; }))
+  if (code.empty() || code.size() > 30 || !std::all_of(code.begin(), code.end(), [](unsigned char ch) {
+        return std::isalnum(ch) || ch == '_' || ch == '-';
+      }))
     return Recusa{400, "Código da empresa inválido: use letras, números, '-' ou '_' (até 30)."};
   if (c.nome.empty()) return Recusa{400, "Nome da empresa é obrigatório."};
   if (c.admin_user.empty()) return Recusa{400, "Usuário administrador é obrigatório."};

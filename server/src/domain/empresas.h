@@ -10,7 +10,7 @@
 namespace tw::domain {
 
 struct NewCompany {
-  std::string codigo;          // stored upper-case
+  std::string codigo;  // stored upper-case
   std::string nome;
   std::string admin_user;
   std::string admin_password;

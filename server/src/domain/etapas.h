@@ -29,8 +29,8 @@ std::string rotulo(std::string_view etapa, std::string_view idioma = "pt");
 // What a stage update does to one line.
 enum class Efeito { Avanca, Reconfere };
 struct Decisao {
-    std::optional<Efeito> efeito;
-    std::optional<pedido::Recusa> recusa;
+  std::optional<Efeito> efeito;
+  std::optional<pedido::Recusa> recusa;
 };
 // A line moves only to the next stage of its flow. A line already at P may be set to P again:
 // the conference checks ready pieces too, and that check is recorded without moving the line.

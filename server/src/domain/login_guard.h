@@ -15,12 +15,12 @@
 namespace tw::domain {
 
 struct LoginPolicy {
-  int user_free = 5;            // failures of one user (any address) before delays start
-  int user_max_delay = 30;      // seconds: the real user never waits longer than this
-  int address_free = 20;        // failures from one address (any user) before delays start
+  int user_free = 5;        // failures of one user (any address) before delays start
+  int user_max_delay = 30;  // seconds: the real user never waits longer than this
+  int address_free = 20;    // failures from one address (any user) before delays start
   int address_max_delay = 15 * 60;
-  int window = 15 * 60;         // failures older than this are forgotten
-  size_t max_keys = 100000;     // memory bound of each table
+  int window = 15 * 60;      // failures older than this are forgotten
+  size_t max_keys = 100000;  // memory bound of each table
 };
 
 // Failed logins per user (company code and user name, whether they exist or not) and per
@@ -67,8 +67,11 @@ public:
     explicit Slot(HashGate* g) : g_(g) {}
     Slot(Slot&& o) noexcept : g_(o.g_) { o.g_ = nullptr; }
     Slot(const Slot&) = delete;
-    ~Slot() { if (g_) g_->leave(); }
+    ~Slot() {
+      if (g_) g_->leave();
+    }
     explicit operator bool() const { return g_ != nullptr; }
+
   private:
     HashGate* g_;
   };

@@ -51,9 +51,7 @@ TEST(HashGate, BoundsRunningAndWaiting) {
   auto a = gate.enter(10ms);
   ASSERT_TRUE(a);
   EXPECT_FALSE(gate.enter(10ms));  // waited its moment, no turn
-  {
-    auto moved = std::move(a);
-  }
+  { auto moved = std::move(a); }
   EXPECT_TRUE(gate.enter(10ms));
 }
 

@@ -27,8 +27,10 @@ std::optional<int64_t> parse_cents_text(const std::string& text) {
   if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
     ++i;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-      if (fdigits < 2) frac = frac * 10 + (text[i] - '0');
-      else if (fdigits == 2) round_up = text[i] >= '5';
+      if (fdigits < 2)
+        frac = frac * 10 + (text[i] - '0');
+      else if (fdigits == 2)
+        round_up = text[i] >= '5';
       ++fdigits;
       ++i;
     }
@@ -62,7 +64,9 @@ std::optional<int64_t> parse_cents(const nlohmann::json& value) {
 }
 
 namespace {
-uint64_t magnitude(int64_t cents) { return cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents); }
+uint64_t magnitude(int64_t cents) {
+  return cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+}
 std::string two_digits(uint64_t c) {
   char frac[4];
   std::snprintf(frac, sizeof frac, "%02u", unsigned(c % 100));

@@ -11,16 +11,19 @@ TEST(Money, ParsesReaisToCentsRoundingHalfUp) {
   struct Case {
     nlohmann::json in;
     std::optional<int64_t> cents;
-  } cases[] = {{12, 1200},       {12.5, 1250},     {1.005, 101},   {0.1, 10},          {"12,50", 1250},
-               {"1234.567", 123457}, {-2.5, -250}, {"abc", std::nullopt}, {true, std::nullopt},
-               {nlohmann::json::object(), std::nullopt}, {"", std::nullopt}, {1e20, std::nullopt}};
+  } cases[] = {{12, 1200},           {12.5, 1250},
+               {1.005, 101},         {0.1, 10},
+               {"12,50", 1250},      {"1234.567", 123457},
+               {-2.5, -250},         {"abc", std::nullopt},
+               {true, std::nullopt}, {nlohmann::json::object(), std::nullopt},
+               {"", std::nullopt},   {1e20, std::nullopt}};
   for (auto& c : cases) EXPECT_EQ(parse_cents(c.in), c.cents) << c.in.dump();
   // Binary noise in the double never moves a typed half: the decimal text decides.
   struct Typed {
     double in;
     int64_t cents;
-  } typed[] = {{12.345, 1235}, {12.349, 1235}, {0.285, 29}, {10.005, 1001}, {0.005, 1}, {0.004, 0},
-               {0.1 + 0.2, 30}, {19.99, 1999}, {1234567.89, 123456789}, {22.25, 2225}};
+  } typed[] = {{12.345, 1235}, {12.349, 1235},  {0.285, 29},   {10.005, 1001},          {0.005, 1},
+               {0.004, 0},     {0.1 + 0.2, 30}, {19.99, 1999}, {1234567.89, 123456789}, {22.25, 2225}};
   for (auto& t : typed) EXPECT_EQ(parse_cents(nlohmann::json(t.in)), t.cents) << t.in;
   EXPECT_FALSE(parse_cents(nlohmann::json(std::numeric_limits<double>::quiet_NaN())));
   EXPECT_EQ(reais(12345).dump(), "123.45");
@@ -30,8 +33,11 @@ TEST(Money, Formats) {
   struct Case {
     int64_t cents;
     const char *brl, *decimal;
-  } cases[] = {{123450, "R$ 1.234,50", "1234.50"}, {5, "R$ 0,05", "0.05"},
-               {100000000, "R$ 1.000.000,00", "1000000.00"}, {-1500, "-R$ 15,00", "-15.00"}, {0, "R$ 0,00", "0.00"}};
+  } cases[] = {{123450, "R$ 1.234,50", "1234.50"},
+               {5, "R$ 0,05", "0.05"},
+               {100000000, "R$ 1.000.000,00", "1000000.00"},
+               {-1500, "-R$ 15,00", "-15.00"},
+               {0, "R$ 0,00", "0.00"}};
   for (auto& c : cases) {
     EXPECT_EQ(format_brl(c.cents), c.brl);
     EXPECT_EQ(format_decimal(c.cents), c.decimal);

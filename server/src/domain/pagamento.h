@@ -71,10 +71,10 @@ bool situacaoValida(std::string_view codigo);
 // What an order still owes. A situation set to C by hand for less than the total
 // is a discount: nothing is owed any more.
 struct EstadoPedido {
-    std::int64_t totalCentavos = 0;
-    std::int64_t pagoCentavos = 0;   // approved, not refunded
-    char situacaoPedido = 'E';       // flgSituacaoPedido
-    char situacaoPagamento = 'P';    // flgSituacaoPagamento
+  std::int64_t totalCentavos = 0;
+  std::int64_t pagoCentavos = 0;  // approved, not refunded
+  char situacaoPedido = 'E';      // flgSituacaoPedido
+  char situacaoPagamento = 'P';   // flgSituacaoPagamento
 };
 std::int64_t pendenteCentavos(const EstadoPedido& pedido);
 
@@ -83,9 +83,9 @@ std::int64_t pendenteCentavos(const EstadoPedido& pedido);
 std::optional<std::string> motivoEstorno(const EstadoPedido& pedido, bool pedidoAtivo, std::int64_t valorCentavos);
 
 struct Resumo {
-    std::int64_t totalCentavos;
-    std::int64_t pagoCentavos;
-    std::int64_t pendenteCentavos;  // never below 0
+  std::int64_t totalCentavos;
+  std::int64_t pagoCentavos;
+  std::int64_t pendenteCentavos;  // never below 0
 };
 Resumo resumo(const EstadoPedido& pedido);
 
@@ -95,33 +95,31 @@ using tw::domain::Recusa;
 
 // An approved payment of an order confirmed by the operator.
 struct RegistroManual {
-    std::string forma;
-    std::int64_t valorCentavos = 0;  // what the client sent (for cash: handed over)
-    int parcelas = 1;
-    std::optional<std::string> bandeira;
+  std::string forma;
+  std::int64_t valorCentavos = 0;  // what the client sent (for cash: handed over)
+  int parcelas = 1;
+  std::optional<std::string> bandeira;
 };
 
 struct PlanoRegistro {
-    std::int64_t valorCentavos = 0;  // what the order is paid with
-    int parcelas = 1;
-    std::optional<std::string> bandeira;
-    // Cash handed over beyond what was owed: kept apart, never counted as paid.
-    std::optional<std::int64_t> valorEntregueCentavos;
-    std::optional<std::int64_t> trocoCentavos;
+  std::int64_t valorCentavos = 0;  // what the order is paid with
+  int parcelas = 1;
+  std::optional<std::string> bandeira;
+  // Cash handed over beyond what was owed: kept apart, never counted as paid.
+  std::optional<std::int64_t> valorEntregueCentavos;
+  std::optional<std::int64_t> trocoCentavos;
 };
 
 // Decides what a manual registration records, or why it is refused. The balance
 // itself is checked later, atomically, by the store.
-std::variant<PlanoRegistro, Recusa> planejarRegistro(const EstadoPedido& pedido,
-                                                     const RegistroManual& registro);
+std::variant<PlanoRegistro, Recusa> planejarRegistro(const EstadoPedido& pedido, const RegistroManual& registro);
 
 // A PIX charge for an order: same checks as a PIX registration.
 std::optional<Recusa> validarCobranca(const EstadoPedido& pedido, std::int64_t valorCentavos);
 
 // The paid amount given with a hand-set payment situation (recorded as MANUAL).
 // Checked against the amounts alone: the operator may be closing a discount.
-std::optional<Recusa> validarPagamentoInformado(const EstadoPedido& pedido,
-                                                std::int64_t valorCentavos);
+std::optional<Recusa> validarPagamentoInformado(const EstadoPedido& pedido, std::int64_t valorCentavos);
 
 // A balance top-up: cash, PIX or card only.
 std::optional<Recusa> validarRecarga(std::string_view forma, std::int64_t valorCentavos);
@@ -136,34 +134,33 @@ std::optional<Recusa> validarEstorno(std::string_view statusAtual);
 
 // POST registrar-manual: {pedidoRol, formaPagamento, valor, parcelas?, bandeira?, observacao?}.
 struct PedidoRegistro {
-    std::int64_t rol = 0;
-    RegistroManual registro;
-    std::optional<std::string> observacao;
+  std::int64_t rol = 0;
+  RegistroManual registro;
+  std::optional<std::string> observacao;
 };
 tw::domain::Resultado<PedidoRegistro> lerRegistro(const nlohmann::json& body);
 
 // POST cobrar: {pedidoRol, valor, formaPagamento? (PIX only)}.
 struct PedidoCobranca {
-    std::int64_t rol = 0;
-    std::int64_t valorCentavos = 0;
+  std::int64_t rol = 0;
+  std::int64_t valorCentavos = 0;
 };
 tw::domain::Resultado<PedidoCobranca> lerCobranca(const nlohmann::json& body);
 
 // POST adicionar-saldo: {formaPagamento, valor, observacao?}, checked by validarRecarga.
 struct Recarga {
-    std::string forma;
-    std::int64_t valorCentavos = 0;
-    std::optional<std::string> observacao;
+  std::string forma;
+  std::int64_t valorCentavos = 0;
+  std::optional<std::string> observacao;
 };
 tw::domain::Resultado<Recarga> lerRecarga(const nlohmann::json& body);
 
 // PATCH of an order's payment situation: {novoStatus: P|C|I, valorPago?, comprovantePagamento?}.
 struct SituacaoManual {
-    char nova = kSituacaoPendente;
-    std::optional<std::int64_t> valorCentavos;
-    std::optional<std::string> comprovante;
+  char nova = kSituacaoPendente;
+  std::optional<std::int64_t> valorCentavos;
+  std::optional<std::string> comprovante;
 };
 tw::domain::Resultado<SituacaoManual> lerSituacaoManual(const nlohmann::json& body);
-
 
 }  // namespace tw::pagamento

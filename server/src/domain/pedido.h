@@ -47,33 +47,33 @@ bool urlImagemAceita(std::string_view url);
 
 // ---- create body -----------------------------------------------------------------------
 struct Linha {
-    int item = 0;                     // 1..n product lines, then the weight lots
-    std::int64_t codProduto = 0;      // 0 for a weight lot
-    std::string marca, cor = "BRANCO", descricaoCor, urlFoto;
-    std::string flgTipoServico = "LS";
-    std::int64_t precoCents = 0;      // the line's price; a weight lot's total
-    int quantidade = 1;
-    std::optional<double> peso;       // weight lots only (kg)
-    std::optional<std::int64_t> precoKgCents;
-    bool lotePeso() const { return codProduto == 0; }
+  int item = 0;                 // 1..n product lines, then the weight lots
+  std::int64_t codProduto = 0;  // 0 for a weight lot
+  std::string marca, cor = "BRANCO", descricaoCor, urlFoto;
+  std::string flgTipoServico = "LS";
+  std::int64_t precoCents = 0;  // the line's price; a weight lot's total
+  int quantidade = 1;
+  std::optional<double> peso;  // weight lots only (kg)
+  std::optional<std::int64_t> precoKgCents;
+  bool lotePeso() const { return codProduto == 0; }
 };
 
 struct NovoPedido {
-    std::int64_t codCliente = 0;
-    std::optional<std::int64_t> codEndereco, codTabelacao;
-    std::string flgFormaEntrega = "R";
-    std::optional<std::string> dtaPrazo;  // ISO-8601 as sent
-    std::string observacao;
-    std::vector<Linha> linhas;            // already numbered
-    std::int64_t totalCents = 0;          // computed here, never taken from the body
+  std::int64_t codCliente = 0;
+  std::optional<std::int64_t> codEndereco, codTabelacao;
+  std::string flgFormaEntrega = "R";
+  std::optional<std::string> dtaPrazo;  // ISO-8601 as sent
+  std::string observacao;
+  std::vector<Linha> linhas;    // already numbered
+  std::int64_t totalCents = 0;  // computed here, never taken from the body
 };
 
 // Reads and checks a create body: codes, amounts, lines; numbers the lines and computes the
 // total, refusing a `valorTotal` that differs from it by more than half a cent.
 // Customer/address/product existence is checked by the caller against the store.
 struct Resultado {
-    std::optional<NovoPedido> pedido;
-    std::optional<Recusa> recusa;
+  std::optional<NovoPedido> pedido;
+  std::optional<Recusa> recusa;
 };
 Resultado lerNovoPedido(const nlohmann::json& body);
 
@@ -84,8 +84,7 @@ void numerarLinhas(std::vector<Linha>& linhas);
 
 // ---- status changes --------------------------------------------------------------------
 // Only E -> S and E -> C; S and C are final; C needs a note.
-std::optional<Recusa> checarMudancaStatus(std::string_view atual, std::string_view novo,
-                                          std::string_view observacao);
+std::optional<Recusa> checarMudancaStatus(std::string_view atual, std::string_view novo, std::string_view observacao);
 std::optional<Recusa> checarFormaEntrega(std::string_view nova, std::optional<std::int64_t> codEndereco);
 
 }  // namespace tw::pedido

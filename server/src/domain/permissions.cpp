@@ -34,9 +34,13 @@ const Page* find_page_by_name(std::string_view name) {
 
 Access level_of(char flag) {
   switch (flag) {
-    case 'E': return Access::Edit;
-    case 'Q': case 'Y': return Access::View;
-    default: return Access::None;
+    case 'E':
+      return Access::Edit;
+    case 'Q':
+    case 'Y':
+      return Access::View;
+    default:
+      return Access::None;
   }
 }
 

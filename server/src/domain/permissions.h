@@ -12,9 +12,9 @@ namespace tw::domain {
 struct Page {
   int cod_pagina;
   int cod_modulo;
-  std::string des_modulo;   // "Access Control" | "Wash"
-  std::string des_pagina;   // "Usuários"
-  std::string controller;   // back-end resource name ("Usuarios")
+  std::string des_modulo;  // "Access Control" | "Wash"
+  std::string des_pagina;  // "Usuários"
+  std::string controller;  // back-end resource name ("Usuarios")
 };
 
 const std::vector<Page>& page_catalogue();
@@ -60,8 +60,7 @@ namespace acesso {
 inline constexpr std::string_view Dashboard = "Dashboard", Usuarios = "Usuários", Config = "Configurações",
                                   Permissoes = "Permissões", Clientes = "Clientes", NovoPedido = "Novo Pedido",
                                   Pedidos = "Pedidos", Produtos = "Produtos", Tabelas = "Tabelas de Preço",
-                                  Painel = "Painel de Produção", Conferencia = "Conferência",
-                                  Pagamentos = "Pagamentos";
+                                  Painel = "Painel de Produção", Conferencia = "Conferência", Pagamentos = "Pagamentos";
 inline Grant ver(std::string_view page) { return {page, Access::View}; }
 inline Grant editar(std::string_view page) { return {page, Access::Edit}; }
 // View access that lets the request through marked (Ctx::conditional_grant).

@@ -17,9 +17,9 @@ std::string asciiFold(std::string_view utf8, std::size_t maxLen);
 
 // The receiver of a charge, kept per company.
 struct Recebedor {
-    std::string chave;   // the PIX key: CPF/CNPJ digits, e-mail, +55 phone or random key
-    std::string nome;    // merchant name, folded to 25 characters
-    std::string cidade;  // merchant city, folded to 15 characters
+  std::string chave;   // the PIX key: CPF/CNPJ digits, e-mail, +55 phone or random key
+  std::string nome;    // merchant name, folded to 25 characters
+  std::string cidade;  // merchant city, folded to 15 characters
 };
 
 // Refusal text when the receiver cannot go into a payload; nullopt when it can.

@@ -16,46 +16,46 @@ namespace tw::provider {
 
 // An open charge as the provider sees it.
 struct Cobranca {
-    std::string transacaoId;  // our GUID
-    std::string txid;         // what the payload carries, and the provider's reference
-    std::int64_t valorCentavos = 0;
-    std::int64_t criadaEmMs = 0;  // UTC milliseconds
+  std::string transacaoId;  // our GUID
+  std::string txid;         // what the payload carries, and the provider's reference
+  std::int64_t valorCentavos = 0;
+  std::int64_t criadaEmMs = 0;  // UTC milliseconds
 };
 
 // A final word on a charge.
 struct Desfecho {
-    std::string status;  // APROVADO or CANCELADO
-    std::int64_t momentoMs = 0;
-    std::optional<std::string> idTransacaoExterna;
-    std::optional<std::string> nsuTransacao;
-    std::optional<std::string> codigoAutorizacao;
+  std::string status;  // APROVADO or CANCELADO
+  std::int64_t momentoMs = 0;
+  std::optional<std::string> idTransacaoExterna;
+  std::optional<std::string> nsuTransacao;
+  std::optional<std::string> codigoAutorizacao;
 };
 
 class Provedor {
 public:
-    virtual ~Provedor() = default;
-    virtual std::string_view nome() const = 0;
-    // Asked for an open charge each time it is read; nullopt while undecided.
-    virtual std::optional<Desfecho> consultar(const Cobranca& cobranca, std::int64_t agoraMs) = 0;
+  virtual ~Provedor() = default;
+  virtual std::string_view nome() const = 0;
+  // Asked for an open charge each time it is read; nullopt while undecided.
+  virtual std::optional<Desfecho> consultar(const Cobranca& cobranca, std::int64_t agoraMs) = 0;
 };
 
 // Decisions arrive only through the webhook; reading never decides anything.
 class ProvedorWebhook final : public Provedor {
 public:
-    std::string_view nome() const override { return "webhook"; }
-    std::optional<Desfecho> consultar(const Cobranca&, std::int64_t) override { return std::nullopt; }
+  std::string_view nome() const override { return "webhook"; }
+  std::optional<Desfecho> consultar(const Cobranca&, std::int64_t) override { return std::nullopt; }
 };
 
 // Approves every charge once `atrasoMs` have passed since it was made, as if the
 // customer had paid at that moment. For demos and tests only.
 class ProvedorSimulado final : public Provedor {
 public:
-    explicit ProvedorSimulado(std::int64_t atrasoMs) : atrasoMs_(atrasoMs) {}
-    std::string_view nome() const override { return "simulado"; }
-    std::optional<Desfecho> consultar(const Cobranca& cobranca, std::int64_t agoraMs) override;
+  explicit ProvedorSimulado(std::int64_t atrasoMs) : atrasoMs_(atrasoMs) {}
+  std::string_view nome() const override { return "simulado"; }
+  std::optional<Desfecho> consultar(const Cobranca& cobranca, std::int64_t agoraMs) override;
 
 private:
-    std::int64_t atrasoMs_;
+  std::int64_t atrasoMs_;
 };
 
 // atrasoMs below 0 means no simulation: the webhook alone decides.
@@ -73,9 +73,9 @@ bool segredoConfere(std::string_view configurado, std::string_view recebido);
 // The webhook's body: {"transacaoId" or "txid", "status": "APROVADO"|"CANCELADO",
 // optional "idTransacaoExterna", "nsuTransacao", "codigoAutorizacao"}.
 struct Notificacao {
-    std::optional<std::string> transacaoId;
-    std::optional<std::string> txid;
-    Desfecho desfecho;
+  std::optional<std::string> transacaoId;
+  std::optional<std::string> txid;
+  Desfecho desfecho;
 };
 // The notification, or the reason it is malformed.
 std::variant<Notificacao, std::string> lerNotificacao(const nlohmann::json& body, std::int64_t agoraMs);

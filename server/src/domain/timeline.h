@@ -15,9 +15,9 @@ namespace tw::timeline {
 using OffsetFn = std::function<int(std::int64_t utcSeconds)>;
 
 struct Alteracao {
-    std::string tipo;           // STATUS_PEDIDO, STATUS_PAGAMENTO, STATUS_FORMA_ENTREGA, VALOR_TOTAL...
-    std::int64_t momentoMs = 0; // UTC
-    std::string usuario, valorAnterior, valorNovo, observacao;
+  std::string tipo;            // STATUS_PEDIDO, STATUS_PAGAMENTO, STATUS_FORMA_ENTREGA, VALOR_TOTAL...
+  std::int64_t momentoMs = 0;  // UTC
+  std::string usuario, valorAnterior, valorNovo, observacao;
 };
 
 // One entry per change type, newest change first (ties in the usual type order), with the

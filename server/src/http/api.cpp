@@ -54,9 +54,7 @@ int64_t Ctx::param_i64(std::string_view name) const {
   return out;
 }
 
-std::string Ctx::query(std::string_view name) const {
-  return req.get_param_value(name);
-}
+std::string Ctx::query(std::string_view name) const { return req.get_param_value(name); }
 
 bool Ctx::has_query(std::string_view name) const { return req.has_param(name); }
 
@@ -129,8 +127,8 @@ ListQuery parse_list_query(const Ctx& ctx, const std::map<std::string, std::stri
     if (it == order_whitelist.end() || (dir != "asc" && dir != "desc")) {
       std::string allowed;
       for (auto& [k, _] : order_whitelist) allowed += (allowed.empty() ? "" : ", ") + k;
-      bad_request("Ordenação inválida: \"" + v.substr(0, 60) + "\". Use um destes campos seguido de asc ou desc: " +
-                  allowed + ".");
+      bad_request("Ordenação inválida: \"" + v.substr(0, 60) +
+                  "\". Use um destes campos seguido de asc ou desc: " + allowed + ".");
     }
     q.order_sql = it->second + (dir == "desc" ? " DESC" : " ASC");
   }

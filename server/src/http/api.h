@@ -29,11 +29,11 @@ public:
   ApiError(int status, std::string message) : std::runtime_error(message), status(status) {}
   int status;
 };
-[[noreturn]] void bad_request(std::string msg);   // 400
-[[noreturn]] void forbidden(std::string msg);     // 403
-[[noreturn]] void not_found(std::string msg);     // 404
-[[noreturn]] void conflict(std::string msg);      // 409
-[[noreturn]] void too_large(std::string msg);     // 413
+[[noreturn]] void bad_request(std::string msg);  // 400
+[[noreturn]] void forbidden(std::string msg);    // 403
+[[noreturn]] void not_found(std::string msg);    // 404
+[[noreturn]] void conflict(std::string msg);     // 409
+[[noreturn]] void too_large(std::string msg);    // 413
 // A use case's refusal answered with its status and message.
 [[noreturn]] void refuse(const domain::Recusa& r);
 
@@ -60,8 +60,8 @@ public:
   // Set by the dispatcher for every route that needs a session.
   int64_t empresa_id = 0;
   int64_t user_id = 0;
-  std::string user_name;   // display name (nome)
-  std::string username;    // login name
+  std::string user_name;      // display name (nome)
+  std::string username;       // login name
   std::map<int, char> flags;  // codPagina -> 'E' | 'Q' | 'N'
   // True when the route was granted only through a conditional grant (see domain/permissions.h):
   // the handler must then allow just the narrow action (conference: move a line to "P").
@@ -96,9 +96,9 @@ public:
   // Answers (status 200/201/204); each sets the envelope.
   void ok(const json& data, std::string_view message = "");
   void created(const json& data, std::string_view message = "");
-  void message(std::string_view message);   // 200, data null
-  void no_content();                        // 204
-  void raw(int status, const json& body);   // bare JSON (login, refresh)
+  void message(std::string_view message);  // 200, data null
+  void no_content();                       // 204
+  void raw(int status, const json& body);  // bare JSON (login, refresh)
 
   std::vector<std::pair<std::string, std::string>> path_params;
 
@@ -113,8 +113,12 @@ using Handler = std::function<void(Ctx&)>;
 struct RouteDef {
   RouteDef(std::string method, std::string pattern, domain::Permission permission, Handler handler,
            bool cacheable = false, bool multipart = false)
-      : method(std::move(method)), pattern(std::move(pattern)), permission(std::move(permission)),
-        handler(std::move(handler)), cacheable(cacheable), multipart(multipart) {}
+      : method(std::move(method)),
+        pattern(std::move(pattern)),
+        permission(std::move(permission)),
+        handler(std::move(handler)),
+        cacheable(cacheable),
+        multipart(multipart) {}
 
   std::string method;   // GET POST PUT PATCH DELETE
   std::string pattern;  // "/api/Clientes/v1/{id}"
@@ -151,8 +155,8 @@ json envelope(bool success, const json& data, std::string_view message);
 struct ListQuery {
   int64_t page = 1;
   int64_t per_page = 10;
-  std::string filter;         // defFilter, trimmed
-  std::string order_sql;      // "column ASC" from the whitelist, empty when none asked
+  std::string filter;     // defFilter, trimmed
+  std::string order_sql;  // "column ASC" from the whitelist, empty when none asked
   int64_t offset() const { return (page - 1) * per_page; }
   // The page to read, ordered by the asked sort (else `default_order`), then by `tiebreak`.
   store::PageRequest paging(std::string_view default_order, std::string_view tiebreak) const;
@@ -178,7 +182,7 @@ class Body {
 public:
   // Keeps its own copy: `Body b(c.body_object())` must not dangle.
   explicit Body(json obj) : obj_(std::move(obj)) {}
-  bool has(std::string_view key) const;   // present and not null
+  bool has(std::string_view key) const;                                                        // present and not null
   std::string text(std::string_view key, std::string_view label, size_t max_len = 500) const;  // required
   std::optional<std::string> opt_text(std::string_view key, std::string_view label, size_t max_len = 500) const;
   int64_t integer(std::string_view key, std::string_view label) const;
@@ -189,6 +193,7 @@ public:
   // "Y"/"N" (also true/false); nullopt when absent.
   std::optional<std::string> opt_yn(std::string_view key, std::string_view label) const;
   const json& raw() const { return obj_; }
+
 private:
   json obj_;
 };

@@ -32,7 +32,7 @@ using BeastResponse = bhttp::response<bhttp::string_body>;
 
 namespace {
 
-constexpr size_t kFirstRead = 1024;       // what an idle connection reads into when it wakes
+constexpr size_t kFirstRead = 1024;        // what an idle connection reads into when it wakes
 constexpr size_t kKeptBuffer = 16 * 1024;  // larger read buffers are given back between requests
 
 // Bytes of request bodies held in memory at once, over all connections.
@@ -145,8 +145,7 @@ struct Listener::Impl {
   net::steady_timer accept_pause{strand};
   net::steady_timer drain_timer{strand};
 
-  Impl(ListenerOptions o, ListenerCallbacks c)
-      : opts(o), cb(std::move(c)), budget(o.max_buffered_body_bytes) {}
+  Impl(ListenerOptions o, ListenerCallbacks c) : opts(o), cb(std::move(c)), budget(o.max_buffered_body_bytes) {}
 
   ~Impl() {
     std::lock_guard lock(qmu);
@@ -195,7 +194,8 @@ struct Listener::Impl {
   // ---- accepting ----
 
   void do_accept() {
-    acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket s) { on_accept(ec, std::move(s)); });
+    acceptor.async_accept(net::make_strand(ioc),
+                          [this](beast::error_code ec, tcp::socket s) { on_accept(ec, std::move(s)); });
   }
 
   // Out of descriptors: the pending client would wait for ever and the acceptor would wake at
@@ -240,13 +240,13 @@ struct Listener::Impl::Session : std::enable_shared_from_this<Session> {
   std::optional<bhttp::request_parser<bhttp::string_body>> parser;
   std::string remote;
   Clock::time_point started;
-  Request cur;                       // the request whose body is being read
-  BodyLease lease;                   // its share of the body budget
+  Request cur;      // the request whose body is being read
+  BodyLease lease;  // its share of the body budget
   std::shared_ptr<BeastResponse> out;
-  std::atomic<bool> gone{false};     // hung up while a worker had the request
-  bool busy = false;                 // a worker has the request
-  bool watching = false;             // a wait for a hang-up is pending
-  bool idle = false;                 // waiting for the first byte of a request
+  std::atomic<bool> gone{false};  // hung up while a worker had the request
+  bool busy = false;              // a worker has the request
+  bool watching = false;          // a wait for a hang-up is pending
+  bool idle = false;              // waiting for the first byte of a request
 
   Session(Impl& l, tcp::socket&& s, std::string addr)
       : L(l), stream(std::move(s)), buffer(l.opts.max_head_bytes + 8 * 1024), remote(std::move(addr)) {}
@@ -346,7 +346,8 @@ struct Listener::Impl::Session : std::enable_shared_from_this<Session> {
   void read_body() {
     if (parser->is_done()) return on_body({});
     stream.expires_at(Clock::now() + std::chrono::seconds(L.opts.body_seconds));
-    bhttp::async_read(stream, buffer, *parser, [self = shared_from_this()](beast::error_code ec, size_t) { self->on_body(ec); });
+    bhttp::async_read(stream, buffer, *parser,
+                      [self = shared_from_this()](beast::error_code ec, size_t) { self->on_body(ec); });
   }
 
   void on_body(beast::error_code ec) {

@@ -18,20 +18,20 @@
 namespace tw::http {
 
 struct ListenerOptions {
-  int io_threads = 2;                  // I/O threads
-  int workers = 32;                    // handler threads
+  int io_threads = 2;  // I/O threads
+  int workers = 32;    // handler threads
   size_t max_body_bytes = 6 * 1024 * 1024;
   size_t max_head_bytes = 64 * 1024;
-  int idle_seconds = 60;               // a kept-alive connection with nothing to say is closed
-  int head_seconds = 10;               // whole head, from its first byte (absolute)
-  int body_seconds = 60;               // whole body, from the end of the head (absolute)
-  int write_seconds = 30;              // whole answer
-  int linger_ms = 2000;                // after a refusal: reading and dropping what still comes
-  int drain_seconds = 10;              // at shutdown: longest wait for answers under way
+  int idle_seconds = 60;   // a kept-alive connection with nothing to say is closed
+  int head_seconds = 10;   // whole head, from its first byte (absolute)
+  int body_seconds = 60;   // whole body, from the end of the head (absolute)
+  int write_seconds = 30;  // whole answer
+  int linger_ms = 2000;    // after a refusal: reading and dropping what still comes
+  int drain_seconds = 10;  // at shutdown: longest wait for answers under way
   size_t max_connections = 10000;
   size_t max_connections_per_address = 512;
   size_t max_buffered_body_bytes = 128 * 1024 * 1024;  // bodies held in memory at once, all clients
-  size_t max_queue = 512;              // requests waiting for a worker; past it 503
+  size_t max_queue = 512;                              // requests waiting for a worker; past it 503
 };
 
 struct ListenerCallbacks {

@@ -1,6 +1,5 @@
 #include "http/message.h"
 
-
 namespace tw::http {
 
 namespace {
@@ -85,7 +84,9 @@ void Response::set_header(std::string_view name, std::string value) {
   headers.emplace_back(std::string(name), std::move(value));
 }
 
-void Response::add_header(std::string name, std::string value) { headers.emplace_back(std::move(name), std::move(value)); }
+void Response::add_header(std::string name, std::string value) {
+  headers.emplace_back(std::move(name), std::move(value));
+}
 
 bool Response::has_header(std::string_view name) const {
   for (auto& [k, v] : headers)

@@ -14,8 +14,8 @@
 namespace tw::http {
 
 struct UploadedFile {
-  std::string name;          // form field
-  std::string filename;      // as the client named it (never used as a path)
+  std::string name;      // form field
+  std::string filename;  // as the client named it (never used as a path)
   std::string content_type;
   std::string content;
 };

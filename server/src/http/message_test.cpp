@@ -40,7 +40,12 @@ TEST(Multipart, SplitsPartsAndRefusesBrokenBodies) {
 TEST(GenerationCache, ForgetsWhatTheWriteTouchedAndRefusesStaleValues) {
   using namespace store;
   // Entries of company 7 (orders; orders and catalogue; catalogue) and a session-like entry.
-  struct Caso { const char* oque; int64_t empresa; std::string sql; std::vector<bool> mantidos; };
+  struct Caso {
+    const char* oque;
+    int64_t empresa;
+    std::string sql;
+    std::vector<bool> mantidos;
+  };
   std::vector<Caso> casos = {
       {"order of another company", 8, "UPDATE pedidos SET x = 1", {true, true, true, true}},
       {"order of the company", 7, "INSERT INTO pedido_itens (a) VALUES (1)", {false, false, true, true}},
@@ -65,12 +70,13 @@ TEST(GenerationCache, ForgetsWhatTheWriteTouchedAndRefusesStaleValues) {
       note_write(write_domains(k.sql));
       end_of_transaction();
     }
-    for (size_t i = 0; i < deps.size(); ++i) EXPECT_EQ(bool(cache.get(std::to_string(i))), k.mantidos[i]) << k.oque << " " << i;
+    for (size_t i = 0; i < deps.size(); ++i)
+      EXPECT_EQ(bool(cache.get(std::to_string(i))), k.mantidos[i]) << k.oque << " " << i;
   }
 
   GenerationCache<std::string> cache(2, std::chrono::seconds(5));
   uint64_t g = data_generation(7, kPedidos);
-  note_write(kPedidos);  // no company: every company's orders
+  note_write(kPedidos);                 // no company: every company's orders
   cache.put("b", "2", 7, kPedidos, g);  // computed before the write: not kept
   EXPECT_FALSE(cache.get("b"));
 

@@ -22,7 +22,8 @@ TEST(Routes, EveryDeclarationHoldsAndWritesNeedEdit) {
       // Writes need edit, except the one conditional grant the handler narrows down and the
       // top-up, which every user of the customers screen may make.
       const bool topUp = d.pattern == "/api/Clientes/v1/{id}/adicionar-saldo" && g.page == acesso::Clientes;
-      if (d.method != "GET" && !g.conditional && !topUp) EXPECT_EQ(g.need, Access::Edit) << d.method << " " << d.pattern;
+      if (d.method != "GET" && !g.conditional && !topUp)
+        EXPECT_EQ(g.need, Access::Edit) << d.method << " " << d.pattern;
     }
   }
 }
@@ -49,7 +50,10 @@ TEST(Routes, WhoReachesWhat) {
       {"GET", "/api/Pedidos/v1/{id}/entregas", {{cod("Pagamentos"), 'Q'}}, Decision::Allow},
       {"PATCH", "/api/Pedidos/v1/{id}/delivery", {{cod("Pagamentos"), 'E'}}, Decision::Deny},
       {"PATCH", "/api/Pedidos/v1/{id}/status", {{cod("Pagamentos"), 'E'}}, Decision::Deny},
-      {"PATCH", "/api/PedidosProdutos/v1/{id}/item/{item}/etapa", {{cod("Conferência"), 'Q'}}, Decision::AllowConditional},
+      {"PATCH",
+       "/api/PedidosProdutos/v1/{id}/item/{item}/etapa",
+       {{cod("Conferência"), 'Q'}},
+       Decision::AllowConditional},
       {"PATCH", "/api/PedidosProdutos/v1/{id}/item/{item}/etapa", {{cod("Conferência"), 'E'}}, Decision::Allow},
       {"PATCH", "/api/PedidosProdutos/v1/{id}/item/{item}/etapa", {{cod("Painel de Produção"), 'E'}}, Decision::Allow},
       {"PATCH", "/api/Pedidos/v1/{id}/status", {{cod("Conferência"), 'Q'}}, Decision::Deny},  // finalising needs E
@@ -59,7 +63,10 @@ TEST(Routes, WhoReachesWhat) {
       {"GET", "/api/Usuarios/v1/me", {}, Decision::Allow},
       {"POST", "/api/Clientes/v1/{id}/adicionar-saldo", {{cod("Clientes"), 'Q'}}, Decision::Allow},
       {"POST", "/api/Clientes/v1/{id}/adicionar-saldo", {{cod("Pagamentos"), 'Q'}}, Decision::Deny},
-      {"POST", "/api/Clientes/v1/{id}/adicionar-saldo", {{cod("Clientes"), 'N'}, {cod("Pedidos"), 'E'}}, Decision::Deny},
+      {"POST",
+       "/api/Clientes/v1/{id}/adicionar-saldo",
+       {{cod("Clientes"), 'N'}, {cod("Pedidos"), 'E'}},
+       Decision::Deny},
   };
   for (auto& c : cases) {
     auto* r = route(c.method, c.pattern);

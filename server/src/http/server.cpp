@@ -1,9 +1,9 @@
 #include "http/server.h"
 
-#include <chrono>
-#include <cstdlib>
-#include <cstdio>
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -64,7 +64,10 @@ std::vector<std::string> split_path(std::string_view path) {
   std::vector<std::string> out;
   size_t i = 0;
   while (i < path.size()) {
-    if (path[i] == '/') { ++i; continue; }
+    if (path[i] == '/') {
+      ++i;
+      continue;
+    }
     size_t j = path.find('/', i);
     if (j == std::string_view::npos) j = path.size();
     out.emplace_back(path.substr(i, j - i));
@@ -76,8 +79,15 @@ std::vector<std::string> split_path(std::string_view path) {
 CompiledRoute compile(const RouteDef& d) {
   auto dep = answer_domains().find(d.method + " " + d.pattern);
   bool listed = dep != answer_domains().end();
-  CompiledRoute r{d.method,     d.pattern,          {}, 0, d.handler, d.permission, d.cacheable || listed,
-                  d.multipart, listed ? dep->second : store::kTodos};
+  CompiledRoute r{d.method,
+                  d.pattern,
+                  {},
+                  0,
+                  d.handler,
+                  d.permission,
+                  d.cacheable || listed,
+                  d.multipart,
+                  listed ? dep->second : store::kTodos};
   auto parts = split_path(d.pattern);
   for (size_t i = 0; i < parts.size(); ++i) {
     auto& p = parts[i];
@@ -210,8 +220,10 @@ struct Server::Impl {
       std::vector<std::pair<std::string, std::string>> found;
       bool ok = true;
       for (size_t i = 0; i < parts.size() && ok; ++i) {
-        if (r.segments[i].literal) ok = r.segments[i].text == parts[i];
-        else found.emplace_back(r.segments[i].text, parts[i]);
+        if (r.segments[i].literal)
+          ok = r.segments[i].text == parts[i];
+        else
+          found.emplace_back(r.segments[i].text, parts[i]);
       }
       if (!ok) continue;
       path_known = true;
@@ -323,11 +335,14 @@ struct Server::Impl {
         }
         store::WriteScope::set_company(ctx.empresa_id);
         switch (domain::decide(best->permission, ctx.flags)) {
-          case domain::Decision::Allow: break;
-          case domain::Decision::AllowConditional: ctx.conditional_grant = true; break;
+          case domain::Decision::Allow:
+            break;
+          case domain::Decision::AllowConditional:
+            ctx.conditional_grant = true;
+            break;
           case domain::Decision::Deny:
             throw ApiError(403, req.method == "GET" ? "Você não tem permissão para visualizar este recurso."
-                                                   : "Você não tem permissão para realizar esta operação.");
+                                                    : "Você não tem permissão para realizar esta operação.");
         }
       }
       // Only now, with the caller known and allowed, is a form taken apart.
@@ -376,20 +391,31 @@ struct Server::Impl {
   void refuse(const Request& req, Response& res, int status) {
     apply_cors(req, res);
     switch (status) {
-      case 413: send_error(res, 413, "Requisição muito grande: o limite é de 6 MB."); break;
-      case 411: send_error(res, 411, "Envie o corpo da requisição com Content-Length."); break;
-      case 431: send_error(res, 431, "Cabeçalhos da requisição muito grandes."); break;
-      case 400: send_error(res, 400, "Requisição malformada."); break;
+      case 413:
+        send_error(res, 413, "Requisição muito grande: o limite é de 6 MB.");
+        break;
+      case 411:
+        send_error(res, 411, "Envie o corpo da requisição com Content-Length.");
+        break;
+      case 431:
+        send_error(res, 431, "Cabeçalhos da requisição muito grandes.");
+        break;
+      case 400:
+        send_error(res, 400, "Requisição malformada.");
+        break;
       case 415:
-        send_error(res, 415, upload_route(req)
-                                 ? "Tipo de conteúdo não suportado: envie a imagem como formulário multipart/form-data."
-                                 : "Tipo de conteúdo não suportado: envie o corpo em JSON (Content-Type: application/json).");
+        send_error(res, 415,
+                   upload_route(req)
+                       ? "Tipo de conteúdo não suportado: envie a imagem como formulário multipart/form-data."
+                       : "Tipo de conteúdo não suportado: envie o corpo em JSON (Content-Type: application/json).");
         break;
       case 503:
         send_error(res, 503, "Servidor ocupado no momento. Tente novamente em instantes.");
         res.set_header("Retry-After", "1");
         break;
-      default: send_error(res, 500, "Erro interno. Tente novamente."); break;
+      default:
+        send_error(res, 500, "Erro interno. Tente novamente.");
+        break;
     }
   }
 };
@@ -401,8 +427,8 @@ Server::Server(AppConfig cfg, store::Pool& pool) : impl_(std::make_unique<Impl>(
   for (auto& d : route_registry()) I.routes.push_back(compile(d));
 
   ListenerOptions opts;
-  opts.io_threads = I.cfg.io_threads > 0 ? I.cfg.io_threads
-                                         : std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+  opts.io_threads =
+      I.cfg.io_threads > 0 ? I.cfg.io_threads : std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
   opts.workers = std::max(2, I.cfg.threads);
   opts.max_body_bytes = I.cfg.max_body_bytes;
   opts.max_head_bytes = I.cfg.max_head_bytes;

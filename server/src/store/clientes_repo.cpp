@@ -11,10 +11,10 @@ constexpr const char* kCols =
     "is_active, created_at, updated_at, updated_by";
 
 Cliente from_row(const Row& r) {
-  return {r.i64("cod_cliente"),  r.str("nome"),       r.str("flg_tipo_cliente"), r.str("cpf"),
-          r.str("cnpj"),         r.str("dta_nascimento"), r.str("telefone"),    r.str("celular"),
-          r.str("email"),        r.i64("creditos_cents"), r.str("is_active"),   r.str("created_at"),
-          r.str("updated_at"),   r.str("updated_by")};
+  return {r.i64("cod_cliente"), r.str("nome"),           r.str("flg_tipo_cliente"), r.str("cpf"),
+          r.str("cnpj"),        r.str("dta_nascimento"), r.str("telefone"),         r.str("celular"),
+          r.str("email"),       r.i64("creditos_cents"), r.str("is_active"),        r.str("created_at"),
+          r.str("updated_at"),  r.str("updated_by")};
 }
 
 std::string yn(bool b) { return b ? "Y" : "N"; }
@@ -62,11 +62,11 @@ std::vector<Endereco> addresses(Db& db, int64_t cod) {
 
 std::vector<Vinculo> links(Db& db, int64_t cod) {
   std::vector<Vinculo> out;
-  for (auto& t : db.query(
-           "SELECT ct.cod_tabelacao, ct.flg_padrao, t.des_tabelacao, t.flg_tipo FROM cliente_tabelacoes ct "
-           "JOIN tabelacoes t ON t.cod_tabelacao = ct.cod_tabelacao WHERE ct.cod_cliente = ? "
-           "ORDER BY ct.cod_tabelacao",
-           {cod}))
+  for (auto& t :
+       db.query("SELECT ct.cod_tabelacao, ct.flg_padrao, t.des_tabelacao, t.flg_tipo FROM cliente_tabelacoes ct "
+                "JOIN tabelacoes t ON t.cod_tabelacao = ct.cod_tabelacao WHERE ct.cod_cliente = ? "
+                "ORDER BY ct.cod_tabelacao",
+                {cod}))
     out.push_back({t.i64("cod_tabelacao"), t.str("flg_padrao"), t.str("des_tabelacao"), t.str("flg_tipo")});
   return out;
 }
@@ -93,14 +93,16 @@ Pagina list_active(Db& db, int64_t empresa, const std::string& busca, const Page
   });
 }
 
-int64_t insert(Db& db, int64_t empresa, const catalogo::Cliente& c, const std::string& quando, const std::string& autor) {
+int64_t insert(Db& db, int64_t empresa, const catalogo::Cliente& c, const std::string& quando,
+               const std::string& autor) {
   return db
-      .one("INSERT INTO clientes (empresa_id, nome, flg_tipo_cliente, cpf, cnpj, dta_nascimento, telefone, celular, "
-           "email, creditos_cents, is_active, telefone_digitos, celular_digitos, created_at, updated_at, updated_by) "
-           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING cod_cliente",
-           {empresa, c.nome, c.flgTipoCliente, c.cpf, c.cnpj, c.dtaNascimento, c.telefone, c.celular, c.email,
-            c.creditosCents, yn(c.ativo), documento::soDigitos(c.telefone), documento::soDigitos(c.celular), quando,
-            quando, autor})
+      .one(
+          "INSERT INTO clientes (empresa_id, nome, flg_tipo_cliente, cpf, cnpj, dta_nascimento, telefone, celular, "
+          "email, creditos_cents, is_active, telefone_digitos, celular_digitos, created_at, updated_at, updated_by) "
+          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING cod_cliente",
+          {empresa, c.nome, c.flgTipoCliente, c.cpf, c.cnpj, c.dtaNascimento, c.telefone, c.celular, c.email,
+           c.creditosCents, yn(c.ativo), documento::soDigitos(c.telefone), documento::soDigitos(c.celular), quando,
+           quando, autor})
       ->i64("cod_cliente");
 }
 
@@ -139,9 +141,10 @@ void insert_address(Db& db, int64_t empresa, int64_t cod, const catalogo::Endere
 
 bool address_in_use(Db& db, int64_t empresa, int64_t id) {
   return db
-      .one("SELECT 1 AS x FROM pedidos WHERE empresa_id = ? AND cod_endereco = ? "
-           "UNION ALL SELECT 1 AS x FROM pedido_entregas WHERE empresa_id = ? AND cod_endereco = ?",
-           {empresa, id, empresa, id})
+      .one(
+          "SELECT 1 AS x FROM pedidos WHERE empresa_id = ? AND cod_endereco = ? "
+          "UNION ALL SELECT 1 AS x FROM pedido_entregas WHERE empresa_id = ? AND cod_endereco = ?",
+          {empresa, id, empresa, id})
       .has_value();
 }
 

@@ -31,9 +31,9 @@ struct Vinculo {
 };
 
 struct Filtro {
-  std::string busca;        // part of the name, e-mail or telephone; digits also match documents
-  std::string flg_tipo;     // "F", "J" or empty
-  std::string is_active;    // "Y", "N" or empty
+  std::string busca;      // part of the name, e-mail or telephone; digits also match documents
+  std::string flg_tipo;   // "F", "J" or empty
+  std::string is_active;  // "Y", "N" or empty
 };
 
 using Pagina = store::Pagina<Cliente>;
@@ -46,7 +46,8 @@ Pagina list(Db& db, int64_t empresa, const Filtro& filtro, const PageRequest& pa
 // Active customers only; fills key, name, type and documents.
 Pagina list_active(Db& db, int64_t empresa, const std::string& busca, const PageRequest& paging);
 
-int64_t insert(Db& db, int64_t empresa, const catalogo::Cliente& c, const std::string& quando, const std::string& autor);
+int64_t insert(Db& db, int64_t empresa, const catalogo::Cliente& c, const std::string& quando,
+               const std::string& autor);
 // Every field but the balance. Rows changed (0: not a customer of the company).
 int64_t update(Db& db, int64_t empresa, int64_t cod, const catalogo::Cliente& c, const std::string& quando,
                const std::string& autor);

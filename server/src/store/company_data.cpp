@@ -8,8 +8,8 @@
 namespace tw::store {
 
 std::optional<std::string> get_setting(Db& db, int64_t empresa_id, std::string_view key) {
-  auto row = db.one("SELECT valor FROM empresa_settings WHERE empresa_id = ? AND chave = ?",
-                    {empresa_id, std::string(key)});
+  auto row =
+      db.one("SELECT valor FROM empresa_settings WHERE empresa_id = ? AND chave = ?", {empresa_id, std::string(key)});
   if (!row) return std::nullopt;
   return row->str("valor");
 }
@@ -32,7 +32,8 @@ int64_t next_counter(Db& db, int64_t empresa_id, std::string_view name) {
 
 int64_t peek_counter(Db& db, int64_t empresa_id, std::string_view name) {
   return db.scalar_i64("SELECT valor FROM contadores WHERE empresa_id = ? AND nome = ?",
-                       {empresa_id, std::string(name)}) + 1;
+                       {empresa_id, std::string(name)}) +
+         1;
 }
 
 std::optional<int64_t> find_company(Db& db, std::string_view codigo) {

@@ -5,8 +5,8 @@ namespace tw::store::config_empresa {
 std::optional<domain::DadosEmpresa> find(Db& db, int64_t empresa) {
   auto r = db.one("SELECT * FROM empresa_config WHERE empresa_id = ?", {empresa});
   if (!r) return std::nullopt;
-  return domain::DadosEmpresa{r->str("nome"),     r->str("cnpj"),     r->str("endereco"), r->str("cidade"),
-                              r->str("uf"),       r->str("telefone"), r->str("email"),    r->str("logo_url")};
+  return domain::DadosEmpresa{r->str("nome"), r->str("cnpj"),     r->str("endereco"), r->str("cidade"),
+                              r->str("uf"),   r->str("telefone"), r->str("email"),    r->str("logo_url")};
 }
 
 void save(Db& db, int64_t empresa, const domain::DadosEmpresa& d, const std::string& quando, const std::string& autor) {

@@ -19,7 +19,8 @@ struct MovimentoReceita {
   std::string quando;
   int64_t cents = 0;
 };
-std::vector<MovimentoReceita> movimentos_receita(Db& db, int64_t empresa, const std::string& inicio, const std::string& fim);
+std::vector<MovimentoReceita> movimentos_receita(Db& db, int64_t empresa, const std::string& inicio,
+                                                 const std::string& fim);
 
 // Issue moments of the active orders issued in the window.
 std::vector<std::string> emissoes_pedidos(Db& db, int64_t empresa, const std::string& inicio, const std::string& fim);

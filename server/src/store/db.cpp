@@ -52,7 +52,11 @@ double Row::f64(std::string_view col) const {
   if (auto p = std::get_if<double>(&v)) return *p;
   if (auto p = std::get_if<int64_t>(&v)) return static_cast<double>(*p);
   if (auto p = std::get_if<std::string>(&v)) {
-    try { return std::stod(*p); } catch (...) { return 0; }
+    try {
+      return std::stod(*p);
+    } catch (...) {
+      return 0;
+    }
   }
   return 0;
 }
@@ -88,8 +92,10 @@ void bump(int64_t empresa, unsigned domains) {
   for (int d = 0; d < kDomains; ++d) {
     unsigned bit = 1u << d;
     if (!(domains & bit)) continue;
-    if (empresa > 0) g_company[slot(empresa)][d].fetch_add(1, std::memory_order_acq_rel);
-    else g_any_company[d].fetch_add(1, std::memory_order_acq_rel);
+    if (empresa > 0)
+      g_company[slot(empresa)][d].fetch_add(1, std::memory_order_acq_rel);
+    else
+      g_any_company[d].fetch_add(1, std::memory_order_acq_rel);
   }
 }
 
@@ -115,8 +121,10 @@ uint64_t data_generation(int64_t empresa, unsigned domains) {
 
 void note_write(unsigned domains) {
   if (domains == 0) return;
-  if (domains == kTodos && t_empresa <= 0) g_all.fetch_add(1, std::memory_order_acq_rel);
-  else bump(t_empresa, domains);
+  if (domains == kTodos && t_empresa <= 0)
+    g_all.fetch_add(1, std::memory_order_acq_rel);
+  else
+    bump(t_empresa, domains);
   t_pending |= domains;
 }
 
@@ -124,8 +132,10 @@ void end_of_transaction() {
   unsigned pending = t_pending;
   t_pending = 0;
   if (pending) {
-    if (pending == kTodos && t_empresa <= 0) g_all.fetch_add(1, std::memory_order_acq_rel);
-    else bump(t_empresa, pending);
+    if (pending == kTodos && t_empresa <= 0)
+      g_all.fetch_add(1, std::memory_order_acq_rel);
+    else
+      bump(t_empresa, pending);
   }
 }
 
@@ -134,10 +144,16 @@ unsigned write_domains(std::string_view sql) {
   std::string verb = lower_word(sql, i), table;
   if (verb == "insert" || verb == "replace") {
     for (std::string w; !(w = lower_word(sql, i)).empty();)
-      if (w == "into") { table = lower_word(sql, i); break; }
+      if (w == "into") {
+        table = lower_word(sql, i);
+        break;
+      }
   } else if (verb == "update") {
     table = lower_word(sql, i);
-    if (table == "or") { lower_word(sql, i); table = lower_word(sql, i); }
+    if (table == "or") {
+      lower_word(sql, i);
+      table = lower_word(sql, i);
+    }
   } else if (verb == "delete") {
     if (lower_word(sql, i) == "from") table = lower_word(sql, i);
   }
@@ -192,7 +208,9 @@ Pool::Lease::~Lease() {
   if (pool_ && db_) {
     // A connection must never go back to the pool inside a transaction left open by a throw.
     if (db_->in_transaction()) {
-      try { db_->rollback(); } catch (...) {}
+      try {
+        db_->rollback();
+      } catch (...) {}
     }
     pool_->give_back(std::move(db_));
   }
@@ -201,8 +219,7 @@ Pool::Lease::~Lease() {
 namespace {
 class FixedPool : public Pool {
 public:
-  FixedPool(std::function<std::unique_ptr<Db>()> factory, size_t size, Dialect dialect)
-      : dialect_(dialect) {
+  FixedPool(std::function<std::unique_ptr<Db>()> factory, size_t size, Dialect dialect) : dialect_(dialect) {
     for (size_t i = 0; i < size; ++i) free_.push_back(factory());
   }
   Lease lease() override {
@@ -220,6 +237,7 @@ public:
     }
     cv_.notify_one();
   }
+
 private:
   Dialect dialect_;
   std::mutex mu_;
@@ -254,7 +272,10 @@ std::string to_dollar_placeholders(std::string_view sql) {
       size_t j = i + 1;
       while (j < sql.size()) {
         if (sql[j] == c) {
-          if (j + 1 < sql.size() && sql[j + 1] == c) { j += 2; continue; }
+          if (j + 1 < sql.size() && sql[j + 1] == c) {
+            j += 2;
+            continue;
+          }
           break;
         }
         ++j;

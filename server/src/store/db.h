@@ -43,9 +43,9 @@ public:
   size_t size() const { return vals_.size(); }
 
   bool is_null(std::string_view col) const;
-  int64_t i64(std::string_view col) const;         // null -> 0; text parsed; real truncated
-  double f64(std::string_view col) const;          // null -> 0
-  std::string str(std::string_view col) const;     // null -> ""; numbers formatted
+  int64_t i64(std::string_view col) const;      // null -> 0; text parsed; real truncated
+  double f64(std::string_view col) const;       // null -> 0
+  std::string str(std::string_view col) const;  // null -> ""; numbers formatted
   std::optional<int64_t> opt_i64(std::string_view col) const;
   std::optional<std::string> opt_str(std::string_view col) const;
 
@@ -93,7 +93,9 @@ public:
         return result;
       }
     } catch (...) {
-      try { rollback(); } catch (...) {}
+      try {
+        rollback();
+      } catch (...) {}
       throw;
     }
   }
@@ -110,6 +112,7 @@ public:
     ~Lease();
     Db& operator*() const { return *db_; }
     Db* operator->() const { return db_.get(); }
+
   private:
     Pool* pool_;
     std::unique_ptr<Db> db_;
@@ -128,10 +131,10 @@ public:
 // that generation is unchanged, so an order written in one shop keeps another shop's answers and
 // the catalogue's.
 enum DataDomain : unsigned {
-  kPedidos = 1,    // orders, their lines and histories, payments, drafts, counters
-  kCatalogo = 2,   // customers, addresses, products, price tables, company settings
-  kUsuarios = 4,   // users and their page permissions
-  kSessoes = 8,    // sessions ended or rotated
+  kPedidos = 1,   // orders, their lines and histories, payments, drafts, counters
+  kCatalogo = 2,  // customers, addresses, products, price tables, company settings
+  kUsuarios = 4,  // users and their page permissions
+  kSessoes = 8,   // sessions ended or rotated
   kTodos = 15,
 };
 // The generation of `domains` for one company (0: no company, every company's writes count).

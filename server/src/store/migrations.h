@@ -44,5 +44,6 @@ int migrate(Db& db);
 #define TW_MIGRATION(version, name, sql) \
   static ::tw::store::MigrationRegistrar TW_MIGRATION_CAT(tw_migration_, version)(version, name, sql)
 // The same migration written once for SQLite and once for PostgreSQL.
-#define TW_MIGRATION_PER_DIALECT(version, name, sqlite_sql, postgres_sql) \
-  static ::tw::store::MigrationRegistrar TW_MIGRATION_CAT(tw_migration_, version)(version, name, sqlite_sql, postgres_sql)
+#define TW_MIGRATION_PER_DIALECT(version, name, sqlite_sql, postgres_sql)                                    \
+  static ::tw::store::MigrationRegistrar TW_MIGRATION_CAT(tw_migration_, version)(version, name, sqlite_sql, \
+                                                                                  postgres_sql)

@@ -88,4 +88,3 @@ UPDATE sessoes SET cadeia = CAST(id AS TEXT);
 CREATE INDEX sessoes_cadeia ON sessoes (cadeia);
 CREATE INDEX sessoes_refresh_expira ON sessoes (refresh_expires_at);
 )sql");
-

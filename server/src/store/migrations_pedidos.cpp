@@ -326,7 +326,8 @@ CREATE INDEX ix_pedidos_pagamento_prazo ON pedidos (empresa_id, flg_situacao_pag
 CREATE INDEX ix_pedidos_entrega_prazo ON pedidos (empresa_id, flg_forma_entrega, is_active, prazo_ordem, rol);
 DROP INDEX ix_pedidos_pagamento;
 DROP INDEX ix_pedidos_entrega;
-)sql", R"sql(
+)sql",
+                         R"sql(
 DO $$ BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_available_extensions WHERE name = 'pg_trgm') THEN
     RAISE EXCEPTION 'A extensão pg_trgm não está instalada no servidor PostgreSQL: instale o pacote postgresql-contrib (no Debian ele vem com postgresql-15) e inicie o tidewell-server de novo.';

@@ -15,8 +15,8 @@ PageRows page(Db& db, std::string_view columns, std::string_view from, const Whe
   Params args = where.args;
   args.push_back(paging.limit);
   args.push_back(paging.offset);
-  out.rows = db.query("SELECT " + std::string(columns) + tail + " ORDER BY " + paging.order_by + " LIMIT ? OFFSET ?",
-                      args);
+  out.rows =
+      db.query("SELECT " + std::string(columns) + tail + " ORDER BY " + paging.order_by + " LIMIT ? OFFSET ?", args);
   return out;
 }
 

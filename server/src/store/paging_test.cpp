@@ -10,11 +10,13 @@ TEST(Paging, CountsAllAndReadsOnePage) {
   auto db = open_sqlite(":memory:");
   db->exec("CREATE TABLE t (id BIGINT, empresa_id BIGINT, nome TEXT)");
   const char* nomes[] = {"Ana", "bruno", "Carla", "50%_off", "Davi"};
-  for (int64_t i = 0; i < 5; ++i) db->exec("INSERT INTO t VALUES (?, ?, ?)", {i + 1, int64_t{7}, std::string(nomes[i])});
+  for (int64_t i = 0; i < 5; ++i)
+    db->exec("INSERT INTO t VALUES (?, ?, ?)", {i + 1, int64_t{7}, std::string(nomes[i])});
   db->exec("INSERT INTO t VALUES (9, 8, 'Ana')");
 
   Where where("empresa_id = ?", {int64_t{7}});
-  auto p = page_as(*db, "id, nome", "t", where, {"LOWER(nome) ASC, id", 2, 1}, [](const Row& r) { return r.str("nome"); });
+  auto p =
+      page_as(*db, "id, nome", "t", where, {"LOWER(nome) ASC, id", 2, 1}, [](const Row& r) { return r.str("nome"); });
   EXPECT_EQ(p.total, 5);
   EXPECT_EQ(p.itens, (std::vector<std::string>{"Ana", "bruno"}));
 

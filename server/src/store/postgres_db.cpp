@@ -28,7 +28,8 @@ public:
       conn_ = nullptr;
       throw DbError("não foi possível conectar ao PostgreSQL: " + msg);
     }
-    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char*) {}, nullptr);
     exec_script("SET client_encoding = 'UTF8'; SET TIME ZONE 'UTC';");
   }
   ~PgDb() override { PQfinish(conn_); }
@@ -52,7 +53,10 @@ public:
       std::vector<Value> vals;
       vals.reserve(nf);
       for (int c = 0; c < nf; ++c) {
-        if (PQgetisnull(res.r, r, c)) { vals.emplace_back(nullptr); continue; }
+        if (PQgetisnull(res.r, r, c)) {
+          vals.emplace_back(nullptr);
+          continue;
+        }
         const char* s = PQgetvalue(res.r, r, c);
         size_t len = static_cast<size_t>(PQgetlength(res.r, r, c));
         vals.push_back(convert(types[c], s, len));
@@ -100,15 +104,20 @@ private:
   }
   void end(const char* sql) {
     dirty_ = false;
-    struct End { ~End() { end_of_transaction(); } } done;
+    struct End {
+      ~End() { end_of_transaction(); }
+    } done;
     control(sql);
   }
   bool dirty_ = false;
 
   static Value convert(Oid type, const char* s, size_t len) {
     switch (type) {
-      case kBool: return int64_t{s[0] == 't' ? 1 : 0};
-      case kInt2: case kInt4: case kInt8: {
+      case kBool:
+        return int64_t{s[0] == 't' ? 1 : 0};
+      case kInt2:
+      case kInt4:
+      case kInt8: {
         int64_t v = 0;
         std::from_chars(s, s + len, v);
         return v;
@@ -122,8 +131,11 @@ private:
         }
         return std::strtod(std::string(sv).c_str(), nullptr);
       }
-      case kFloat4: case kFloat8: return std::strtod(s, nullptr);
-      default: return std::string(s, len);
+      case kFloat4:
+      case kFloat8:
+        return std::strtod(s, nullptr);
+      default:
+        return std::string(s, len);
     }
   }
 
@@ -145,16 +157,18 @@ private:
     for (size_t i = 0; i < params.size(); ++i) {
       const Value& v = params[i];
       if (std::holds_alternative<std::nullptr_t>(v)) continue;
-      if (auto p = std::get_if<int64_t>(&v)) texts[i] = std::to_string(*p);
+      if (auto p = std::get_if<int64_t>(&v))
+        texts[i] = std::to_string(*p);
       else if (auto p = std::get_if<double>(&v)) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.17g", *p);
         texts[i] = buf;
-      } else texts[i] = std::get<std::string>(v);
+      } else
+        texts[i] = std::get<std::string>(v);
       values[i] = texts[i].c_str();
     }
-    PGresult* r = PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), values.data(), nullptr,
-                                 nullptr, 0);
+    PGresult* r =
+        PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), values.data(), nullptr, nullptr, 0);
     try {
       check(r, std::string(sql));
     } catch (...) {

@@ -8,9 +8,9 @@ constexpr const char* kCols =
     "cod_produto, des_produto, preco_padrao_cents, url_imagem, marca, is_active, created_at, updated_at, updated_by";
 
 Produto from_row(const Row& r) {
-  return {r.i64("cod_produto"), r.str("des_produto"), r.opt_i64("preco_padrao_cents"), r.str("url_imagem"),
-          r.str("marca"),       r.str("is_active"),   r.str("created_at"),             r.str("updated_at"),
-          r.str("updated_by")};
+  return {r.i64("cod_produto"), r.str("des_produto"), r.opt_i64("preco_padrao_cents"),
+          r.str("url_imagem"),  r.str("marca"),       r.str("is_active"),
+          r.str("created_at"),  r.str("updated_at"),  r.str("updated_by")};
 }
 
 Value opt(const std::optional<int64_t>& v) { return v ? Value(*v) : Value(nullptr); }
@@ -44,12 +44,14 @@ Pagina list(Db& db, int64_t empresa, const Filtro& f, const PageRequest& paging)
   return page_as(db, kCols, "produtos", where, paging, from_row);
 }
 
-int64_t insert(Db& db, int64_t empresa, const catalogo::Produto& p, const std::string& quando, const std::string& autor) {
+int64_t insert(Db& db, int64_t empresa, const catalogo::Produto& p, const std::string& quando,
+               const std::string& autor) {
   return db
-      .one("INSERT INTO produtos (empresa_id, des_produto, preco_padrao_cents, url_imagem, marca, is_active, "
-           "created_at, updated_at, updated_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING cod_produto",
-           {empresa, p.desProduto, opt(p.precoPadraoCents), p.urlImagem, p.marca, std::string(p.ativo ? "Y" : "N"),
-            quando, quando, autor})
+      .one(
+          "INSERT INTO produtos (empresa_id, des_produto, preco_padrao_cents, url_imagem, marca, is_active, "
+          "created_at, updated_at, updated_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING cod_produto",
+          {empresa, p.desProduto, opt(p.precoPadraoCents), p.urlImagem, p.marca, std::string(p.ativo ? "Y" : "N"),
+           quando, quando, autor})
       ->i64("cod_produto");
 }
 

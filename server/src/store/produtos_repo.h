@@ -20,9 +20,9 @@ struct Produto {
 };
 
 struct Filtro {
-  std::string busca;        // part of the description, or the key when all digits
-  std::string descricao;    // part of the description
-  std::string is_active;    // "Y", "N" or empty
+  std::string busca;      // part of the description, or the key when all digits
+  std::string descricao;  // part of the description
+  std::string is_active;  // "Y", "N" or empty
 };
 
 using Pagina = store::Pagina<Produto>;
@@ -30,7 +30,8 @@ using Pagina = store::Pagina<Produto>;
 std::optional<Produto> find(Db& db, int64_t empresa, int64_t cod);
 bool exists(Db& db, int64_t empresa, int64_t cod);
 Pagina list(Db& db, int64_t empresa, const Filtro& filtro, const PageRequest& paging);
-int64_t insert(Db& db, int64_t empresa, const catalogo::Produto& p, const std::string& quando, const std::string& autor);
+int64_t insert(Db& db, int64_t empresa, const catalogo::Produto& p, const std::string& quando,
+               const std::string& autor);
 // Rows changed (0: not a product of the company).
 int64_t update(Db& db, int64_t empresa, int64_t cod, const catalogo::Produto& p, const std::string& quando,
                const std::string& autor);

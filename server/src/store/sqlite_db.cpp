@@ -45,8 +45,8 @@ private:
   bool open_ = false;
   int in_batch_ = 0;
   uint64_t batch_ = 0;
-  uint64_t done_ = 0;             // last batch finished (committed or lost)
-  std::set<uint64_t> failed_;     // batches lost, kept until their members have seen it
+  uint64_t done_ = 0;          // last batch finished (committed or lost)
+  std::set<uint64_t> failed_;  // batches lost, kept until their members have seen it
 };
 
 std::shared_ptr<Writer> writer_for(const std::string& path) {
@@ -66,8 +66,8 @@ class SqliteDb : public Db {
 public:
   // Without a writer the connection writes for itself (the writer connection, in-memory databases).
   SqliteDb(const std::string& path, std::shared_ptr<Writer> writer) : writer_(std::move(writer)) {
-    int rc = sqlite3_open_v2(path.c_str(), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
       std::string msg = db_ ? sqlite3_errmsg(db_) : "sem memória";
       sqlite3_close(db_);
@@ -82,7 +82,8 @@ public:
       // A pragma that cannot apply is silently ignored by SQLite: check what really holds.
       sqlite3_stmt* st = nullptr;
       int mode = -1;
-      if (sqlite3_prepare_v2(db_, "PRAGMA synchronous", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      if (sqlite3_prepare_v2(db_, "PRAGMA synchronous", -1, &st, nullptr) == SQLITE_OK &&
+          sqlite3_step(st) == SQLITE_ROW)
         mode = sqlite3_column_int(st, 0);
       sqlite3_finalize(st);
       if (mode != 2) {
@@ -105,8 +106,7 @@ public:
     if (delegate_) {
       try {
         writer_->leave(false, batch_);
-      } catch (...) {
-      }
+      } catch (...) {}
     }
     for (auto& [_, st] : cache_) sqlite3_finalize(st);
     sqlite3_close(db_);
@@ -139,9 +139,15 @@ public:
       vals.reserve(n);
       for (int i = 0; i < n; ++i) {
         switch (sqlite3_column_type(st, i)) {
-          case SQLITE_INTEGER: vals.emplace_back(static_cast<int64_t>(sqlite3_column_int64(st, i))); break;
-          case SQLITE_FLOAT: vals.emplace_back(sqlite3_column_double(st, i)); break;
-          case SQLITE_NULL: vals.emplace_back(nullptr); break;
+          case SQLITE_INTEGER:
+            vals.emplace_back(static_cast<int64_t>(sqlite3_column_int64(st, i)));
+            break;
+          case SQLITE_FLOAT:
+            vals.emplace_back(sqlite3_column_double(st, i));
+            break;
+          case SQLITE_NULL:
+            vals.emplace_back(nullptr);
+            break;
           default: {
             auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
             vals.emplace_back(std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, i))));
@@ -203,7 +209,9 @@ public:
     delegate_ = nullptr;
     // Committed (or lost) once leave returns: what this transaction changed moves again now, so
     // an answer computed from the rows before the commit is not kept.
-    struct End { ~End() { end_of_transaction(); } } end;
+    struct End {
+      ~End() { end_of_transaction(); }
+    } end;
     writer_->leave(true, batch_);
   }
   void rollback() override {
@@ -215,7 +223,9 @@ public:
     }
     if (!delegate_) return;
     delegate_ = nullptr;
-    struct End { ~End() { end_of_transaction(); } } end;
+    struct End {
+      ~End() { end_of_transaction(); }
+    } end;
     writer_->leave(false, batch_);
   }
   bool in_transaction() const override { return delegate_ != nullptr || sqlite3_get_autocommit(db_) == 0; }
@@ -256,8 +266,8 @@ private:
     if (it != cache_.end()) {
       st = it->second;
     } else {
-      int rc = sqlite3_prepare_v3(db_, key.data(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT,
-                                  &st, nullptr);
+      int rc =
+          sqlite3_prepare_v3(db_, key.data(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
       if (rc != SQLITE_OK) throw DbError(std::string("SQL inválido: ") + sqlite3_errmsg(db_) + " em: " + key);
       cache_.emplace(std::move(key), st);
     }
@@ -267,9 +277,12 @@ private:
       int idx = static_cast<int>(i + 1);
       const Value& v = params[i];
       int rc = SQLITE_OK;
-      if (std::holds_alternative<std::nullptr_t>(v)) rc = sqlite3_bind_null(st, idx);
-      else if (auto p = std::get_if<int64_t>(&v)) rc = sqlite3_bind_int64(st, idx, *p);
-      else if (auto p = std::get_if<double>(&v)) rc = sqlite3_bind_double(st, idx, *p);
+      if (std::holds_alternative<std::nullptr_t>(v))
+        rc = sqlite3_bind_null(st, idx);
+      else if (auto p = std::get_if<int64_t>(&v))
+        rc = sqlite3_bind_int64(st, idx, *p);
+      else if (auto p = std::get_if<double>(&v))
+        rc = sqlite3_bind_double(st, idx, *p);
       else {
         const auto& s = std::get<std::string>(v);
         rc = sqlite3_bind_text(st, idx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
@@ -353,8 +366,7 @@ void Writer::finish_locked_owner(std::unique_lock<std::mutex>& lock) {
       ok = false;
       try {
         if (!conn_->autocommit()) conn_->raw_script("ROLLBACK");
-      } catch (...) {
-      }
+      } catch (...) {}
       conn_->take_dirty();
     }
     conn_->maybe_checkpoint();

@@ -9,8 +9,10 @@ constexpr const char* kCols =
     "updated_by";
 
 Tabela from_row(const Row& r) {
-  return {r.i64("cod_tabelacao"), r.str("des_tabelacao"), r.str("flg_tipo"),   r.opt_i64("preco_total_kg_cents"),
-          r.str("observacao"),    r.str("is_active"),     r.str("created_at"), r.str("updated_at"),
+  return {r.i64("cod_tabelacao"), r.str("des_tabelacao"),
+          r.str("flg_tipo"),      r.opt_i64("preco_total_kg_cents"),
+          r.str("observacao"),    r.str("is_active"),
+          r.str("created_at"),    r.str("updated_at"),
           r.str("updated_by"),    {}};
 }
 
@@ -23,19 +25,18 @@ std::optional<Tabela> find(Db& db, int64_t empresa, int64_t cod) {
                   {empresa, cod});
   if (!r) return std::nullopt;
   Tabela t = from_row(*r);
-  for (auto& p : db.query(
-           "SELECT tp.cod_produto, tp.preco_cents, p.des_produto, p.preco_padrao_cents FROM tabelacao_produtos tp "
-           "JOIN produtos p ON p.cod_produto = tp.cod_produto WHERE tp.cod_tabelacao = ? "
-           "ORDER BY LOWER(p.des_produto), tp.cod_produto",
-           {cod}))
+  for (auto& p :
+       db.query("SELECT tp.cod_produto, tp.preco_cents, p.des_produto, p.preco_padrao_cents FROM tabelacao_produtos tp "
+                "JOIN produtos p ON p.cod_produto = tp.cod_produto WHERE tp.cod_tabelacao = ? "
+                "ORDER BY LOWER(p.des_produto), tp.cod_produto",
+                {cod}))
     t.produtos.push_back(
         {p.i64("cod_produto"), p.str("des_produto"), p.i64("preco_cents"), p.opt_i64("preco_padrao_cents")});
   return t;
 }
 
 bool exists(Db& db, int64_t empresa, int64_t cod) {
-  return db.one("SELECT 1 AS x FROM tabelacoes WHERE empresa_id = ? AND cod_tabelacao = ?", {empresa, cod})
-      .has_value();
+  return db.one("SELECT 1 AS x FROM tabelacoes WHERE empresa_id = ? AND cod_tabelacao = ?", {empresa, cod}).has_value();
 }
 
 Pagina list(Db& db, int64_t empresa, const Filtro& f, const PageRequest& paging) {
@@ -79,10 +80,11 @@ std::vector<Tabela> active(Db& db, int64_t empresa) {
 int64_t insert(Db& db, int64_t empresa, const catalogo::Tabelacao& t, const std::string& quando,
                const std::string& autor) {
   return db
-      .one("INSERT INTO tabelacoes (empresa_id, des_tabelacao, flg_tipo, preco_total_kg_cents, observacao, "
-           "is_active, created_at, updated_at, updated_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING cod_tabelacao",
-           {empresa, t.desTabelacao, t.flgTipo, opt(t.precoTotalKgCents), t.observacao,
-            std::string(t.ativo ? "Y" : "N"), quando, quando, autor})
+      .one(
+          "INSERT INTO tabelacoes (empresa_id, des_tabelacao, flg_tipo, preco_total_kg_cents, observacao, "
+          "is_active, created_at, updated_at, updated_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING cod_tabelacao",
+          {empresa, t.desTabelacao, t.flgTipo, opt(t.precoTotalKgCents), t.observacao, std::string(t.ativo ? "Y" : "N"),
+           quando, quando, autor})
       ->i64("cod_tabelacao");
 }
 

@@ -9,8 +9,8 @@ namespace {
 constexpr const char* kColumns = "id, nome, email, username, is_active, created_at, updated_at, updated_by";
 
 Usuario from_row(const Row& r) {
-  return {r.i64("id"),         r.str("nome"),       r.str("email"),      r.str("username"),
-          r.str("is_active"),  r.str("created_at"), r.str("updated_at"), r.str("updated_by")};
+  return {r.i64("id"),        r.str("nome"),       r.str("email"),      r.str("username"),
+          r.str("is_active"), r.str("created_at"), r.str("updated_at"), r.str("updated_by")};
 }
 
 }  // namespace
@@ -25,8 +25,9 @@ Pagina list(Db& db, int64_t empresa, const Filtro& filtro, const PageRequest& pa
   Where where("empresa_id = ?", {empresa});
   if (!filtro.busca.empty()) {
     std::string like = like_contains(filtro.busca);
-    where.and_("LOWER(nome) LIKE ? ESCAPE '\\' OR LOWER(email) LIKE ? ESCAPE '\\' OR LOWER(username) LIKE ? ESCAPE '\\'",
-               {like, like, like});
+    where.and_(
+        "LOWER(nome) LIKE ? ESCAPE '\\' OR LOWER(email) LIKE ? ESCAPE '\\' OR LOWER(username) LIKE ? ESCAPE '\\'",
+        {like, like, like});
   }
   if (!filtro.is_active.empty()) where.and_("is_active = ?", {filtro.is_active});
   return page_as(db, kColumns, "usuarios", where, paging, from_row);
@@ -34,16 +35,18 @@ Pagina list(Db& db, int64_t empresa, const Filtro& filtro, const PageRequest& pa
 
 int64_t insert(Db& db, int64_t empresa, const Novo& novo, const std::string& quando, const std::string& autor) {
   return db
-      .one("INSERT INTO usuarios (empresa_id, nome, email, username, username_key, senha_hash, is_active, created_at, "
-           "updated_at, updated_by) VALUES (?, ?, ?, ?, ?, ?, 'Y', ?, ?, ?) RETURNING id",
-           {empresa, novo.nome, novo.email, novo.username, domain::username_key(novo.username), novo.senha_hash, quando,
-            quando, autor})
+      .one(
+          "INSERT INTO usuarios (empresa_id, nome, email, username, username_key, senha_hash, is_active, created_at, "
+          "updated_at, updated_by) VALUES (?, ?, ?, ?, ?, ?, 'Y', ?, ?, ?) RETURNING id",
+          {empresa, novo.nome, novo.email, novo.username, domain::username_key(novo.username), novo.senha_hash, quando,
+           quando, autor})
       ->i64("id");
 }
 
 bool login_taken(Db& db, int64_t empresa, const std::string& username_key, int64_t except) {
-  return db.one("SELECT id FROM usuarios WHERE empresa_id = ? AND username_key = ? AND id <> ?",
-                {empresa, username_key, except})
+  return db
+      .one("SELECT id FROM usuarios WHERE empresa_id = ? AND username_key = ? AND id <> ?",
+           {empresa, username_key, except})
       .has_value();
 }
 
@@ -72,8 +75,9 @@ void remove(Db& db, int64_t empresa, int64_t id) {
 }
 
 std::optional<Credencial> credential(Db& db, int64_t empresa, const std::string& username_key) {
-  auto r = db.one("SELECT id, empresa_id, senha_hash, is_active FROM usuarios WHERE empresa_id = ? AND username_key = ?",
-                  {empresa, username_key});
+  auto r =
+      db.one("SELECT id, empresa_id, senha_hash, is_active FROM usuarios WHERE empresa_id = ? AND username_key = ?",
+             {empresa, username_key});
   if (!r) return std::nullopt;
   return Credencial{r->i64("id"), r->i64("empresa_id"), r->str("senha_hash"), r->str("is_active")};
 }

@@ -83,10 +83,12 @@ std::vector<std::string> seeds(const std::string& cookie) {
            "Content-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   };
   std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1\0\0\0\1\x08\x06\0\0\0\x1f\x15\xc4\x89", 33);
-  std::string form = "--xYz\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.png\"\r\n"
-                     "Content-Type: image/png\r\n\r\n" + png + "\r\n--xYz--\r\n";
-  std::string list = "GET /api/Pedidos/v1?pageNum=1&itemsPerPage=20&defFilter=Jo%C3%A3o HTTP/1.1\r\nHost: x\r\n" +
-                     cookie + "\r\n";
+  std::string form =
+      "--xYz\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.png\"\r\n"
+      "Content-Type: image/png\r\n\r\n" +
+      png + "\r\n--xYz--\r\n";
+  std::string list =
+      "GET /api/Pedidos/v1?pageNum=1&itemsPerPage=20&defFilter=Jo%C3%A3o HTTP/1.1\r\nHost: x\r\n" + cookie + "\r\n";
   return {
       list,
       list + list + "GET /api/Usuarios/v1/me HTTP/1.1\r\n" + cookie + "\r\n",
@@ -107,24 +109,46 @@ std::vector<std::string> seeds(const std::string& cookie) {
 
 std::string mutate(std::string s, std::mt19937& rng) {
   auto pick = [&](size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
-  static const std::string specials[] = {"\r", "\n", std::string(1, '\0'), ":", " ", "\r\n", "\r\n\r\n",
-                                         "Content-Length: 7\r\n", "Transfer-Encoding: chunked\r\n",
-                                         "999999999999", "%", "%00", "\xff\xfe", "-1", "?a=%ZZ&&=&"};
+  static const std::string specials[] = {"\r",
+                                         "\n",
+                                         std::string(1, '\0'),
+                                         ":",
+                                         " ",
+                                         "\r\n",
+                                         "\r\n\r\n",
+                                         "Content-Length: 7\r\n",
+                                         "Transfer-Encoding: chunked\r\n",
+                                         "999999999999",
+                                         "%",
+                                         "%00",
+                                         "\xff\xfe",
+                                         "-1",
+                                         "?a=%ZZ&&=&"};
   int edits = 1 + int(pick(4));
   for (int e = 0; e < edits && !s.empty(); ++e) {
     size_t at = pick(s.size());
     switch (pick(6)) {
-      case 0: s[at] = char(s[at] ^ (1 << pick(8))); break;           // flip a bit
-      case 1: s.resize(at); break;                                    // cut
-      case 2: {                                                       // repeat a slice
+      case 0:
+        s[at] = char(s[at] ^ (1 << pick(8)));
+        break;  // flip a bit
+      case 1:
+        s.resize(at);
+        break;   // cut
+      case 2: {  // repeat a slice
         size_t len = std::min<size_t>(1 + pick(64), s.size() - at);
         std::string slice = s.substr(at, len);
         for (size_t k = 0, times = 1 + pick(50); k < times; ++k) s.insert(at, slice);
         break;
       }
-      case 3: s.insert(at, specials[pick(std::size(specials))]); break;
-      case 4: s.erase(at, 1 + pick(8)); break;
-      case 5: s[at] = char(pick(256)); break;
+      case 3:
+        s.insert(at, specials[pick(std::size(specials))]);
+        break;
+      case 4:
+        s.erase(at, 1 + pick(8));
+        break;
+      case 5:
+        s[at] = char(pick(256));
+        break;
     }
   }
   return s;
@@ -157,8 +181,11 @@ void play(int port, const std::vector<std::string>& corpus, std::mt19937& rng) {
       setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);  // reset
       break;
     }
-    case 1: drain(fd, 200); break;
-    default: break;  // close with whatever is unread
+    case 1:
+      drain(fd, 200);
+      break;
+    default:
+      break;  // close with whatever is unread
   }
   ::close(fd);
 }

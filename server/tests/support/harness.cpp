@@ -105,16 +105,16 @@ private:
     }
     fs::permissions(dir_, fs::perms::owner_all);
     std::string out;
-    if (as_postgres({bin("initdb"), "-D", dir_ + "/data", "-A", "trust", "-U", "postgres", "-E", "UTF8",
-                     "--locale=C", "--no-sync"},
+    if (as_postgres({bin("initdb"), "-D", dir_ + "/data", "-A", "trust", "-U", "postgres", "-E", "UTF8", "--locale=C",
+                     "--no-sync"},
                     &out) != 0)
       throw std::runtime_error("initdb falhou: " + out);
     port_ = 20000 + static_cast<int>(getpid() % 20000);
     std::string opts = "-k " + dir_ + " -c listen_addresses='' -p " + std::to_string(port_) +
                        " -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200";
-    if (as_postgres({bin("pg_ctl"), "-D", dir_ + "/data", "-o", opts, "-l", dir_ + "/pg.log", "-w", "-t", "60",
-                     "start"},
-                    &out) != 0)
+    if (as_postgres(
+            {bin("pg_ctl"), "-D", dir_ + "/data", "-o", opts, "-l", dir_ + "/pg.log", "-w", "-t", "60", "start"},
+            &out) != 0)
       throw std::runtime_error("pg_ctl start falhou: " + out);
   }
   static std::string bin(const std::string& tool) {
@@ -180,8 +180,10 @@ Response Client::finish(int status, std::string body, const std::multimap<std::s
     auto eq = sc.find('='), semi = sc.find(';');
     if (eq == std::string::npos) continue;
     std::string name = sc.substr(0, eq), value = sc.substr(eq + 1, semi == std::string::npos ? semi : semi - eq - 1);
-    if (sc.find("Max-Age=0") != std::string::npos || value.empty()) cookies.erase(name);
-    else cookies[name] = value;
+    if (sc.find("Max-Age=0") != std::string::npos || value.empty())
+      cookies.erase(name);
+    else
+      cookies[name] = value;
   }
   return r;
 }
@@ -253,9 +255,10 @@ TestServer::TestServer(std::vector<std::string> extra) : impl_(std::make_unique<
   impl_->dir = make_temp_dir("tw-it-");
   storage_dir_ = impl_->dir + "/storage";
   db_url_ = postgres() ? PostgresCluster::get().new_database() : "sqlite:" + impl_->dir + "/tidewell.db";
-  std::vector<std::string> args = {server_bin(), "--listen", "127.0.0.1:0", "--db", db_url_,
-                                   "--storage", storage_dir_, "--seed-demo", "--admin-user", "admin",
-                                   "--admin-password", kAdminPassword, "--threads", "8", "--db-pool", "4"};
+  std::vector<std::string> args = {server_bin(),   "--listen",  "127.0.0.1:0",      "--db",
+                                   db_url_,        "--storage", storage_dir_,       "--seed-demo",
+                                   "--admin-user", "admin",     "--admin-password", kAdminPassword,
+                                   "--threads",    "8",         "--db-pool",        "4"};
   args.insert(args.end(), extra.begin(), extra.end());
 
   int fds[2];
@@ -346,7 +349,8 @@ std::string TestServer::log() const {
 Client TestServer::login(const std::string& company, const std::string& username, const std::string& password) {
   Client c = client();
   auto r = c.post("/api/Auth/v1/login", {{"codigoEmpresa", company}, {"username", username}, {"password", password}});
-  if (r.status != 200) throw std::runtime_error("login de " + username + " falhou: " + std::to_string(r.status) + " " + r.text);
+  if (r.status != 200)
+    throw std::runtime_error("login de " + username + " falhou: " + std::to_string(r.status) + " " + r.text);
   return c;
 }
 
@@ -367,7 +371,8 @@ UserRef TestServer::create_user(const std::string& username, const std::map<std:
   json changes = json::array();
   for (auto& row : rows) {
     auto it = flags.find(row["desPagina"].get<std::string>());
-    if (it != flags.end()) changes.push_back({{"codPagina", row["codPagina"]}, {"flgAcesso", std::string(1, it->second)}});
+    if (it != flags.end())
+      changes.push_back({{"codPagina", row["codPagina"]}, {"flgAcesso", std::string(1, it->second)}});
   }
   if (changes.size() != flags.size()) throw std::runtime_error("página desconhecida em create_user");
   if (!changes.empty()) {

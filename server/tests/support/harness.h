@@ -17,9 +17,9 @@ using json = nlohmann::json;
 struct Response {
   int status = 0;
   std::string text;
-  json body;                                   // parsed JSON, null when the body is not JSON
+  json body;  // parsed JSON, null when the body is not JSON
   std::multimap<std::string, std::string> headers;
-  std::string header(const std::string& name) const;   // first value, case-insensitive
+  std::string header(const std::string& name) const;  // first value, case-insensitive
   bool has_header(const std::string& name) const;
   std::vector<std::string> header_values(const std::string& name) const;
 };
@@ -38,7 +38,7 @@ public:
                 const std::map<std::string, std::string>& headers = {});
   Response upload(const std::string& path, const std::string& content, const std::string& filename = "foto.png",
                   const std::string& field = "file");
-  std::map<std::string, std::string> cookies;   // name -> value, as stored from Set-Cookie
+  std::map<std::string, std::string> cookies;  // name -> value, as stored from Set-Cookie
 
 private:
   Response finish(int status, std::string body, const std::multimap<std::string, std::string>& headers);
@@ -68,11 +68,11 @@ public:
   std::string base_url() const;
   const std::string& db_url() const { return db_url_; }
   const std::string& storage_dir() const { return storage_dir_; }
-  std::string log() const;                  // everything the server printed on stdout so far
+  std::string log() const;  // everything the server printed on stdout so far
   // SIGTERM, then waits for the drain; the exit status (128 + signal when killed). The destructor
   // does the same and fails the test unless the server exited with 0 (a sanitizer report, a crash).
   int stop();
-  int pid() const;                          // of the server process (-1 once stopped)
+  int pid() const;  // of the server process (-1 once stopped)
   Client client() const { return Client("127.0.0.1", port_); }
 
   Client login(const std::string& company, const std::string& username, const std::string& password);
@@ -87,7 +87,7 @@ public:
 
   // Runs the server binary with arguments (for CLI tests); returns exit status, output in `out`.
   static int run_cli(const std::vector<std::string>& args, std::string* out = nullptr);
-  static bool postgres();                   // TIDEWELL_TEST_DB=postgresql
+  static bool postgres();  // TIDEWELL_TEST_DB=postgresql
 
 private:
   struct Impl;
