@@ -5,9 +5,8 @@ cd "$(dirname "$0")/.."
 
 scripts/check-includes.sh
 
-# The tree is formatted in a commit of its own (`make format`); from that commit on this is 1 and
-# any file off the format fails the lint.
-CHECK_FORMAT=${CHECK_FORMAT:-0}
+# Any C++ file off .clang-format fails the lint (`make format` fixes it); CHECK_FORMAT=0 skips it.
+CHECK_FORMAT=${CHECK_FORMAT:-1}
 if [ "$CHECK_FORMAT" = 1 ]; then
   git ls-files -- 'server/*.cpp' 'server/*.h' 'host/*.cpp' 'host/*.h' 'tools/*.cpp' 'tools/*.h' 'bench/*.cpp' \
     | xargs clang-format --dry-run -Werror
