@@ -253,7 +253,9 @@ export function ListTable<T extends { id?: string | number }>(props: ListTablePr
                 const focused = index === focusedIndex;
                 return (
                   <tr
-                    key={record.id ?? index}
+                    // Rows are kept by position: a new page or order updates the rows in place
+                    // instead of building every row (icons, dialogs) again.
+                    key={index}
                     aria-selected={focused}
                     className={`group border-b last:border-0 ${index % 2 ? 'bg-muted/40' : 'bg-card'} ${
                       focused ? 'relative bg-accent shadow-[inset_3px_0_0_hsl(var(--primary))]' : ''

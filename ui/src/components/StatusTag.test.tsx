@@ -78,6 +78,22 @@ describe('delete confirmation', () => {
     expect(onSuccess).toHaveBeenCalledTimes(1);
   });
 
+  it('keeps naming and deleting the record it was opened for when its row shows another', async () => {
+    const onDelete = vi.fn(() => Promise.resolve());
+    const outro = { nome: 'Calça jeans' };
+    const { rerender } = render(<DeleteConfirm item={item} getItemName={(i) => i.nome} onDelete={onDelete} />);
+    await userEvent.click(screen.getByRole('button', { name: 'Excluir' }));
+    // The list reloads under the open dialog: the row (kept by position) now holds another record.
+    rerender(<DeleteConfirm item={outro} getItemName={(i) => i.nome} onDelete={onDelete} />);
+    expect(screen.getByText('"Camisa social"')).toBeTruthy();
+    await userEvent.click(screen.getByRole('button', { name: 'Sim, excluir' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    expect(onDelete).toHaveBeenCalledWith(item);
+    // Opened again, it names the record the row shows now.
+    await userEvent.click(screen.getByRole('button', { name: 'Excluir' }));
+    expect(screen.getByText('"Calça jeans"')).toBeTruthy();
+  });
+
   it('Cancelar and Escape close without deleting', async () => {
     const onDelete = vi.fn(() => Promise.resolve());
     render(<DeleteConfirm item={item} getItemName={(i) => i.nome} onDelete={onDelete} />);

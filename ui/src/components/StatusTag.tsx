@@ -199,12 +199,16 @@ export function DeleteConfirm<T>({
 }: DeleteConfirmProps<T>) {
   const [open, setOpen] = useState(false);
   const [busy, setBusy] = useState(false);
+  // The record the dialog was opened for: a list row shows another record once the list reloads
+  // (rows are kept by position), and the dialog must keep naming and deleting the one confirmed.
+  const [alvo, setAlvo] = useState<{ item: T } | null>(null);
+  const atual = alvo ? alvo.item : item;
 
   const confirm = async () => {
     if (busy) return;
     setBusy(true);
     try {
-      await onDelete(item);
+      await onDelete(atual);
       onSuccess?.();
     } catch (err) {
       onError?.(err instanceof Error ? err : new Error('Erro desconhecido'));
@@ -222,6 +226,7 @@ export function DeleteConfirm<T>({
         aria-label={tooltip}
         onClick={(e) => {
           e.stopPropagation();
+          setAlvo({ item });
           setOpen(true);
         }}
         className={`inline-flex items-center justify-center rounded-lg transition-colors focus-visible:outline-2 focus-visible:outline-red-500 ${SIZE[size].pad} ${LOOK[variant]}`}
@@ -263,7 +268,7 @@ export function DeleteConfirm<T>({
           className="rounded-lg border border-red-500/30 bg-red-500/10 p-3 text-sm text-red-800 dark:text-red-200"
         >
           <p>{description}</p>
-          <p className="mt-1 font-semibold">&quot;{getItemName(item)}&quot;</p>
+          <p className="mt-1 font-semibold">&quot;{getItemName(atual)}&quot;</p>
         </div>
         <p className="mt-3 text-sm text-muted-foreground">
           Tem certeza que deseja continuar? Esta ação irá remover permanentemente o item selecionado e todos os dados
