@@ -38,7 +38,10 @@ private:
   static constexpr int kMaxBatch = 64;
   std::string path_;
   std::mutex mu_;
-  std::condition_variable cv_;
+  // Two queues, so that handing the connection on wakes one waiter and a commit wakes only the
+  // members of the batch: one wake-up for all would stir every queued request at every turn.
+  std::condition_variable free_cv_;  // waiting for the connection (busy_ false)
+  std::condition_variable done_cv_;  // waiting for a batch to be committed (done_)
   std::unique_ptr<SqliteDb> conn_;
   bool busy_ = false;
   int waiting_ = 0;
@@ -241,6 +244,13 @@ public:
       throw DbError(msg);
     }
   }
+  // The writer's transaction statements, prepared once: they run several times per request.
+  void control(const char* sql) {
+    sqlite3_stmt* st = prepare(sql, {});
+    int rc = sqlite3_step(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) fail(st, rc);
+    sqlite3_reset(st);
+  }
   bool autocommit() const { return sqlite3_get_autocommit(db_) != 0; }
   // Rows changed since the last call. The data generation moves once more when each member's
   // transaction ends (end_of_transaction, in its own thread), after the batch's commit.
@@ -325,19 +335,19 @@ Writer::~Writer() = default;
 uint64_t Writer::enter(SqliteDb*& conn) {
   std::unique_lock lock(mu_);
   ++waiting_;
-  cv_.wait(lock, [&] { return !busy_; });
+  free_cv_.wait(lock, [&] { return !busy_; });
   --waiting_;
   busy_ = true;
   lock.unlock();
   try {
     if (!conn_) conn_ = std::make_unique<SqliteDb>(path_, nullptr);
     if (!open_) {
-      conn_->raw_script("BEGIN IMMEDIATE");
+      conn_->control("BEGIN IMMEDIATE");
       open_ = true;
       in_batch_ = 0;
       ++batch_;
     }
-    conn_->raw_script("SAVEPOINT tw_tx");
+    conn_->control("SAVEPOINT tw_tx");
   } catch (...) {
     lock.lock();
     finish_locked_owner(lock);
@@ -355,12 +365,13 @@ void Writer::finish_locked_owner(std::unique_lock<std::mutex>& lock) {
     open_ = false;
     failed_.insert(batch_);
     done_ = batch_;
+    done_cv_.notify_all();
   }
   if (open_ && (waiting_ == 0 || in_batch_ >= kMaxBatch)) {
     lock.unlock();
     bool ok = true;
     try {
-      conn_->raw_script("COMMIT");
+      conn_->control("COMMIT");
       conn_->take_dirty();
     } catch (...) {
       ok = false;
@@ -374,19 +385,20 @@ void Writer::finish_locked_owner(std::unique_lock<std::mutex>& lock) {
     open_ = false;
     if (!ok) failed_.insert(batch_);
     done_ = batch_;
+    done_cv_.notify_all();
   }
   busy_ = false;
-  cv_.notify_all();
+  free_cv_.notify_one();
 }
 
 void Writer::leave(bool keep, uint64_t batch) {
   bool savepoint_ok = true;
   try {
     if (keep) {
-      conn_->raw_script("RELEASE tw_tx");
+      conn_->control("RELEASE tw_tx");
     } else {
-      conn_->raw_script("ROLLBACK TO tw_tx");
-      conn_->raw_script("RELEASE tw_tx");
+      conn_->control("ROLLBACK TO tw_tx");
+      conn_->control("RELEASE tw_tx");
     }
   } catch (...) {
     savepoint_ok = false;
@@ -396,7 +408,7 @@ void Writer::leave(bool keep, uint64_t batch) {
   finish_locked_owner(lock);
   if (!keep) return;
   if (!savepoint_ok) throw DbError("falha ao gravar a transação");
-  cv_.wait(lock, [&] { return done_ >= batch; });
+  done_cv_.wait(lock, [&] { return done_ >= batch; });
   if (failed_.count(batch)) {
     while (failed_.size() > 16) failed_.erase(failed_.begin());
     throw DbError("falha ao gravar no banco: a transação foi desfeita");
