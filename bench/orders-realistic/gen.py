@@ -263,12 +263,9 @@ def contexto(db):
 
 
 def finish_sql(empresa, n):
+    # The order counts and the name index are filled by the schema's triggers as the rows arrive.
     return [f"INSERT INTO contadores (empresa_id, nome, valor) VALUES ({empresa}, 'rol', {n}) "
-            "ON CONFLICT (empresa_id, nome) DO UPDATE SET valor = excluded.valor",
-            f"DELETE FROM pedido_contagens WHERE empresa_id = {empresa}",
-            "INSERT INTO pedido_contagens (empresa_id, flg_situacao_pedido, total) SELECT empresa_id, "
-            f"flg_situacao_pedido, COUNT(*) FROM pedidos WHERE empresa_id = {empresa} AND is_active = 'Y' "
-            "GROUP BY empresa_id, flg_situacao_pedido"]
+            "ON CONFLICT (empresa_id, nome) DO UPDATE SET valor = excluded.valor"]
 
 
 def seed_sqlite(a, now):
