@@ -197,10 +197,10 @@ export function DeleteConfirm<T>({
   onSuccess,
   onError,
 }: DeleteConfirmProps<T>) {
-  const [open, setOpen] = useState(false);
   const [busy, setBusy] = useState(false);
-  // The record the dialog was opened for: a list row shows another record once the list reloads
-  // (rows are kept by position), and the dialog must keep naming and deleting the one confirmed.
+  // Open while it holds the record it was opened for: a list row shows another record once the
+  // list reloads (rows are kept by position), and the dialog must keep naming and deleting the
+  // one confirmed.
   const [alvo, setAlvo] = useState<{ item: T } | null>(null);
   const atual = alvo ? alvo.item : item;
 
@@ -214,7 +214,7 @@ export function DeleteConfirm<T>({
       onError?.(err instanceof Error ? err : new Error('Erro desconhecido'));
     } finally {
       setBusy(false);
-      setOpen(false);
+      setAlvo(null);
     }
   };
 
@@ -227,15 +227,14 @@ export function DeleteConfirm<T>({
         onClick={(e) => {
           e.stopPropagation();
           setAlvo({ item });
-          setOpen(true);
         }}
         className={`inline-flex items-center justify-center rounded-lg transition-colors focus-visible:outline-2 focus-visible:outline-red-500 ${SIZE[size].pad} ${LOOK[variant]}`}
       >
         <Trash2 aria-hidden className={SIZE[size].icon} />
       </button>
       <Dialog
-        open={open}
-        onClose={() => setOpen(false)}
+        open={alvo !== null}
+        onClose={() => setAlvo(null)}
         busy={busy}
         size="sm"
         title={title}
@@ -247,7 +246,7 @@ export function DeleteConfirm<T>({
         }
         footer={
           <>
-            <button type="button" className={buttonClass.secondary} disabled={busy} onClick={() => setOpen(false)}>
+            <button type="button" className={buttonClass.secondary} disabled={busy} onClick={() => setAlvo(null)}>
               Cancelar
             </button>
             <button type="button" className={buttonClass.danger} disabled={busy} onClick={confirm}>
