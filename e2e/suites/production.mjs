@@ -169,12 +169,23 @@ await test('panel: Space on "Recarregar" reloads and advances nothing; Alt+1..6 
   await page.keyboard.press('Alt+2'); // Recebido
   assert.equal(await page.locator('[data-testid="card-producao"]:not([hidden])').count(), 3);
   // Two quick presses on one card send one change; in a stage view the card leaves the view.
+  // The first change is held until the second press is in: answered sooner, its card would have
+  // left the view and the second press would rightly advance the next card.
+  let soltar;
+  const portao = new Promise((resolve) => (soltar = resolve));
+  const etapa = '**/api/PedidosProdutos/v1/*/item/*/etapa';
+  await page.route(etapa, async (route) => {
+    if (route.request().method() === 'PATCH') await portao;
+    await route.continue();
+  });
   const dupla = contarPatches();
   await page.keyboard.press('Enter');
   await page.keyboard.press('Enter');
+  soltar();
   await page.waitForFunction(() => document.querySelectorAll('[data-testid="card-producao"]:not([hidden])').length === 2);
   await page.waitForTimeout(300);
   dupla.parar();
+  await page.unroute(etapa);
   assert.equal(dupla.vistos.length, 1, `one change for two presses: ${dupla.vistos}`);
   const etapas = (await lerPedido(outro.rol)).lstProdutos.map((l) => l.flgEtapa).sort();
   assert.deepEqual(etapas, ['L', 'R', 'R']);
