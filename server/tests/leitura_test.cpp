@@ -161,6 +161,54 @@ TEST(LeituraPedidos, TotalsKeptPerFilterMatchTheRows) {
   EXPECT_EQ(alem.body["pagination"]["totalRecords"], 3);
 }
 
+// Each sort and filter is read through the index chosen for it; the same list asked with the
+// customer filter (the company has one customer) is read another way and must agree, row for
+// row and page by page.
+TEST(LeituraPedidos, EverySortAndFilterAgreesWithTheCustomerPath) {
+  TestServer srv({"--cache-seconds", "0"});
+  auto e = nova_empresa(srv, "ORDENS");
+  auto cli = e.cliente("Cliente Ordem");
+  std::vector<int64_t> rols;
+  for (int i = 0; i < 9; ++i) rols.push_back(e.pedido(cli));
+  auto url = [&](int64_t rol, const char* resto) { return "/api/Pedidos/v1/" + std::to_string(rol) + resto; };
+  for (int i : {0, 1, 2}) ASSERT_EQ(e.c.patch(url(rols[i], "/status"), {{"novoStatus", "S"}}).status, 200);
+  ASSERT_EQ(e.c.patch(url(rols[3], "/status"), {{"novoStatus", "C"}, {"observacao", "desistiu"}}).status, 200);
+  for (int i : {1, 4}) ASSERT_EQ(e.c.patch(url(rols[i], "/payment"), {{"novoStatus", "C"}}).status, 200);
+  ASSERT_EQ(e.c.patch(url(rols[5], "/payment"), {{"novoStatus", "I"}}).status, 200);
+  ASSERT_EQ(e.c.put(url(rols[6], ""), {{"dtaPrazo", "2030-01-02T12:00:00Z"}}).status, 200);
+
+  auto roles = [](const Response& r) {
+    std::vector<int64_t> out;
+    for (auto& p : r.body["data"]) out.push_back(p["rol"].get<int64_t>());
+    return out;
+  };
+  const std::string cliente = "&codCliente=" + std::to_string(cli);
+  for (std::string campo : {"", "rol", "nomeCliente", "valor", "dtaEmissao", "dtaPrazo", "dtaConclusao",
+                            "flgSituacaoPedido", "flgSituacaoPagamento", "flgFormaEntrega"})
+    for (std::string dir : {"asc", "desc"})
+      for (const std::string& filtro :
+           std::vector<std::string>{"", "&flgSituacaoPedido=S", "&flgSituacaoPagamento=C", "&flgFormaEntrega=R",
+                                    "&flgSituacaoPedido=E&flgSituacaoPagamento=P", "&defFilter=estoq",
+                                    "&defFilter=" + std::to_string(rols[7])}) {
+        if (campo.empty() && dir == "desc") continue;
+        const std::string ordem = campo.empty() ? "" : "&newOrderBy=" + campo + "%20" + dir;
+        const std::string q = "/api/Pedidos/v1?itemsPerPage=100" + ordem + filtro;
+        auto r = e.c.get(q);
+        ASSERT_EQ(r.status, 200) << q << r.text;
+        auto outro = e.c.get(q + cliente);
+        ASSERT_EQ(outro.status, 200) << q << outro.text;
+        EXPECT_EQ(roles(r), roles(outro)) << q;
+        EXPECT_EQ(r.body["pagination"]["totalRecords"], r.body["data"].size()) << q;
+        // A middle page is the matching slice of the whole list.
+        auto pagina = e.c.get("/api/Pedidos/v1?pageNum=2&itemsPerPage=3" + ordem + filtro);
+        ASSERT_EQ(pagina.status, 200) << q;
+        auto todos = roles(r);
+        std::vector<int64_t> fatia(todos.begin() + std::min<size_t>(3, todos.size()),
+                                   todos.begin() + std::min<size_t>(6, todos.size()));
+        EXPECT_EQ(roles(pagina), fatia) << q;
+      }
+}
+
 // Kept answers are observed by changing rows behind the server's back: an answer still kept
 // shows the old value.
 TEST(LeituraPedidos, KeptAnswersFollowTheirOwnCompanyAndData) {

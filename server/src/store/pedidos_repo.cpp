@@ -12,10 +12,41 @@ constexpr const char* kColunas =
     "dta_conclusao, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega, observacao, is_active, "
     "created_at, created_by, updated_at, updated_by";
 
+// Orders few enough to be read by their keys and sorted.
+constexpr int64_t kPoucosPedidos = 2000;
+
+// SQLite's name for the index of the primary key (empresa_id, rol).
+constexpr const char* kChave = "sqlite_autoindex_pedidos_1";
+
 constexpr const char* kSemPrazo = "9999-12-31T23:59:59Z";  // sorts orders without a deadline last
 
 Value opt(const std::optional<int64_t>& v) { return v ? Value(*v) : Value(nullptr); }
 Value opt(const std::optional<std::string>& v) { return v ? Value(*v) : Value(nullptr); }
+
+// SQLite plans without statistics: offered an index that holds every filter code, it reads the
+// whole filter through it and sorts it. A list filtered by codes alone is read by the index that
+// serves its order: the index a lone code filter leads, else the order's own, which carries the
+// codes; by ROL, the primary key.
+std::string indice_da_ordem(const std::string& order_sql, const Filtro& f) {
+  const std::string coluna = order_sql.empty() ? "prazo_ordem" : order_sql.substr(0, order_sql.rfind(' '));
+  const int filtros = !f.situacao.empty() + !f.pagamento.empty() + !f.forma_entrega.empty();
+  const bool so_situacao = filtros == 1 && !f.situacao.empty();
+  if (coluna == "prazo_ordem") {
+    if (filtros != 1) return "ix_pedidos_prazo";
+    return so_situacao            ? "ix_pedidos_situacao_prazo"
+           : !f.pagamento.empty() ? "ix_pedidos_pagamento_prazo"
+                                  : "ix_pedidos_entrega_prazo";
+  }
+  if (coluna == "dta_emissao") return so_situacao ? "ix_pedidos_situacao_emissao" : "ix_pedidos_emissao";
+  if (coluna == "COALESCE(dta_conclusao, '')")
+    return so_situacao ? "ix_pedidos_situacao_conclusao" : "ix_pedidos_conclusao";
+  if (coluna == "valor_total_cents") return "ix_pedidos_valor";
+  if (coluna == "nome_cliente") return "ix_pedidos_nome";
+  if (coluna == "flg_situacao_pedido") return "ix_pedidos_ordem_situacao";
+  if (coluna == "flg_situacao_pagamento") return "ix_pedidos_ordem_pagamento";
+  if (coluna == "flg_forma_entrega") return "ix_pedidos_ordem_entrega";
+  return kChave;
+}
 
 Pedido from_row(const Row& r) {
   Pedido p;
@@ -165,6 +196,7 @@ Pagina list(Db& db, int64_t empresa, const Filtro& f, const Ordem& q) {
   // SQLite, a search by name only: how its page is read depends on how many orders it matches.
   size_t antes_do_nome = 0;
   bool so_nome = false;
+  bool por_chave = false;   // SQLite, a number typed: see below
   std::string total_busca;  // the search's total from the kept counts, when no other filter applies
   Params pt;
   if (!f.busca.empty()) {
@@ -172,21 +204,38 @@ Pagina list(Db& db, int64_t empresa, const Filtro& f, const Ordem& q) {
     // ROL, customer name or the label of the order status.
     Params pn;
     const std::string nomes = nomes_que_contem(db.dialect(), f.busca, pn, empresa);
-    where += " AND (";
-    antes_do_nome = where.size();
-    where += "nome_cliente IN (SELECT nome_cliente FROM pedido_nomes WHERE " + nomes + ")";
-    p.insert(p.end(), pn.begin(), pn.end());
     std::optional<int64_t> rol_buscado;
-    if (f.busca.size() < 17 && f.busca.find_first_not_of("0123456789") == std::string::npos) {
+    if (f.busca.size() < 17 && f.busca.find_first_not_of("0123456789") == std::string::npos)
       rol_buscado = std::stoll(f.busca);
-      where += " OR rol = ?";
+    // SQLite, a number typed: one OR of the name and the ROL walks every order. The orders of
+    // the names holding those digits (usually none) and the ROL's are gathered first when few.
+    por_chave =
+        rol_buscado && f.rotulos.empty() && db.dialect() == Dialect::Sqlite &&
+        db.scalar_i64("SELECT COALESCE(SUM(ativos_e + ativos_s + ativos_c), 0) FROM pedido_nomes WHERE " + nomes, pn) <=
+            kPoucosPedidos;
+    if (por_chave) {
+      where +=
+          " AND rol IN (SELECT rol FROM pedidos INDEXED BY ix_pedidos_nome WHERE empresa_id = ? AND is_active = 'Y' "
+          "AND nome_cliente IN (SELECT nome_cliente FROM pedido_nomes WHERE " +
+          nomes + ") UNION ALL SELECT ?)";
+      p.push_back(empresa);
+      p.insert(p.end(), pn.begin(), pn.end());
       p.push_back(*rol_buscado);
+    } else {
+      where += " AND (";
+      antes_do_nome = where.size();
+      where += "nome_cliente IN (SELECT nome_cliente FROM pedido_nomes WHERE " + nomes + ")";
+      p.insert(p.end(), pn.begin(), pn.end());
+      if (rol_buscado) {
+        where += " OR rol = ?";
+        p.push_back(*rol_buscado);
+      }
+      for (auto& cod : f.rotulos) {  // statuses whose label holds the text: all their orders
+        where += " OR flg_situacao_pedido = ?";
+        p.push_back(cod);
+      }
+      where += ")";
     }
-    for (auto& cod : f.rotulos) {  // statuses whose label holds the text: all their orders
-      where += " OR flg_situacao_pedido = ?";
-      p.push_back(cod);
-    }
-    where += ")";
     so_nome = !rol_buscado && f.rotulos.empty();
     // Each name keeps its active orders per status: the total is the matching names' orders
     // of the statuses not matched by label, plus every order of those matched, plus the
@@ -250,27 +299,36 @@ Pagina list(Db& db, int64_t empresa, const Filtro& f, const Ordem& q) {
     // by the name index and sorts them; one matching many walks the sort index and stops at
     // the page, after about (offset + page) x orders / matches entries. The default sort's
     // index holds the name; any other sort reads a row for each entry walked.
+    if (total_busca.empty() && !contado) total_sql = "SELECT COUNT(*) FROM pedidos INDEXED BY ix_pedidos_nome" + where;
     int64_t casados = db.scalar_i64(total_sql, tp);
     int64_t todos =
         db.scalar_i64("SELECT COALESCE(SUM(total), 0) FROM pedido_contagens WHERE empresa_id = ?", {empresa});
     int64_t passos = (q.offset + q.limit) * (todos / std::max<int64_t>(casados, 1));
     if (q.order_sql.empty() ? passos < casados : passos * 4 < casados) {
       where.insert(antes_do_nome, "+");
+      if (!f.rol && !f.cod_cliente) origem = " FROM pedidos INDEXED BY " + indice_da_ordem(q.order_sql, f);
     } else {
       origem = " FROM pedidos INDEXED BY ix_pedidos_nome";
     }
     total_sql = "SELECT ?";
     tp = {casados};
+  } else if (por_chave) {
+    origem = std::string(" FROM pedidos INDEXED BY ") + kChave;
+  } else if (db.dialect() == Dialect::Sqlite && !f.rol && !f.cod_cliente) {
+    // Codes alone, or a search matching a status label: walk the order's index to the page.
+    origem = " FROM pedidos INDEXED BY " + indice_da_ordem(q.order_sql, f);
   }
   Params args = tp;
   args.push_back(empresa);
   args.insert(args.end(), p.begin(), p.end());
   args.push_back(q.limit);
   args.push_back(q.offset);
-  auto rows = db.query(std::string("SELECT ") + kColunas + ", (" + total_sql +
-                           ") AS total_lista FROM pedidos "
-                           "WHERE empresa_id = ? AND rol IN (SELECT rol" +
-                           origem + where + " ORDER BY " + order + " LIMIT ? OFFSET ?) ORDER BY " + order,
+  // The page's rows by their key: an index that serves the order would walk every order.
+  const std::string linhas = db.dialect() == Dialect::Sqlite ? std::string(" FROM pedidos INDEXED BY ") + kChave
+                                                             : std::string(" FROM pedidos");
+  auto rows = db.query(std::string("SELECT ") + kColunas + ", (" + total_sql + ") AS total_lista" + linhas +
+                           " WHERE empresa_id = ? AND rol IN (SELECT rol" + origem + where + " ORDER BY " + order +
+                           " LIMIT ? OFFSET ?) ORDER BY " + order,
                        args);
   Pagina out;
   out.total = rows.empty() ? db.scalar_i64(total_sql, tp) : rows.front().i64("total_lista");
