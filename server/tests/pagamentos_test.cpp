@@ -626,6 +626,33 @@ TEST(Pagamentos, ListFiltersSortingPaging) {
   EXPECT_EQ(pagina.body["data"][0]["valorPago"], 99.99);
   EXPECT_EQ(pagina.body["pagination"]["totalPages"], 2);
   EXPECT_EQ(loja.admin.get("/api/Pagamentos/v1?newOrderBy=metadados%20asc").status, 400);
+
+  // Equal amounts go by id in the direction of the order.
+  ASSERT_EQ(loja.pagar(b, "DINHEIRO", 12).status, 201);
+  auto doze = [&](const std::string& dir) {
+    std::vector<std::string> ids;
+    const json lista = loja.listar("&newOrderBy=valorPago%20" + dir);
+    for (auto& t : lista["data"])
+      if (t["valorPago"] == 12.0) ids.push_back(t["id"]);
+    return ids;
+  };
+  auto asc = doze("asc"), desc = doze("desc");
+  ASSERT_EQ(asc.size(), 2u);
+  EXPECT_LT(asc[0], asc[1]);
+  EXPECT_EQ(desc, (std::vector<std::string>{asc[1], asc[0]}));
+
+  // The totals kept per status and method match the rows, for every filter.
+  const json todas = loja.listar()["data"];
+  ASSERT_EQ(todas.size(), 5u);
+  for (std::string st : {"", "APROVADO", "ESTORNADO", "CANCELADO"})
+    for (std::string fp : {"", "DINHEIRO", "DEBITO", "SALDO", "CREDITO", "PIX"}) {
+      int esperado = 0;
+      for (auto& t : todas) esperado += (st.empty() || t["status"] == st) && (fp.empty() || t["formaPagamento"] == fp);
+      std::string q = "&status=" + st + "&formaPagamento=" + fp;
+      const json lista = loja.listar(q);
+      EXPECT_EQ(lista["pagination"]["totalRecords"], esperado) << q;
+      EXPECT_EQ(lista["data"].size(), static_cast<size_t>(esperado)) << q;
+    }
 }
 
 TEST(Pagamentos, OtherCompanySeesNothing) {

@@ -97,7 +97,10 @@ void listar(Ctx& c) {
   };
   const auto q = http::parse_list_query(c, ordem);
   store::pagamentos::Filtro f{c.query("status"), c.query("formaPagamento"), q.filter};
-  auto pagina = caso::listar(c.db(), c.empresa_id, f, q.paging("dta_transacao DESC, criada_ms DESC", "id"));
+  // Ties go by id in the direction of the order, which the list's indexes serve as they stand.
+  const bool desc = q.order_sql.empty() || q.order_sql.ends_with(" DESC");
+  auto pagina = caso::listar(c.db(), c.empresa_id, f,
+                             q.paging("dta_transacao DESC, criada_ms DESC", desc ? "id DESC" : "id ASC"));
   json itens = json::array();
   for (const auto& t : pagina.itens) itens.push_back(transacao_json(t));
   http::send_page(c, itens, pagina.total, q);

@@ -117,7 +117,31 @@ Pagina list(Db& db, int64_t empresa, const Filtro& filtro, const PageRequest& pa
     }
     where.and_(f, std::move(p));
   }
-  return page_as(db, kColunas, "pagamento_transacoes", where, paging, from_row);
+  if (!filtro.busca.empty()) return page_as(db, kColunas, "pagamento_transacoes", where, paging, from_row);
+
+  // Without a search: the total from the kept counts, and the page's ids from the index of its
+  // order, which holds the filters (SQLite, planning without statistics, is told which one).
+  Pagina out;
+  std::string contagem = "SELECT COALESCE(SUM(total), 0) FROM pagamento_contagens WHERE " + where.sql;
+  out.total = db.scalar_i64(contagem, where.args);
+  const bool sqlite = db.dialect() == Dialect::Sqlite;
+  std::string origem = " FROM pagamento_transacoes";
+  if (sqlite && paging.order_by.starts_with("dta_transacao "))
+    origem += " INDEXED BY ix_pagamento_transacoes_recentes";
+  else if (sqlite && paging.order_by.starts_with("valor_cents "))
+    origem += " INDEXED BY ix_pagamento_transacoes_valor";
+  // The page's rows by their key: an index that serves the order would walk every transaction.
+  const std::string linhas = sqlite ? " FROM pagamento_transacoes INDEXED BY sqlite_autoindex_pagamento_transacoes_1"
+                                    : " FROM pagamento_transacoes";
+  Params args = where.args;
+  args.push_back(paging.limit);
+  args.push_back(paging.offset);
+  for (auto& r :
+       db.query(std::string("SELECT ") + kColunas + linhas + " WHERE id IN (SELECT id" + origem + " WHERE " +
+                    where.sql + " ORDER BY " + paging.order_by + " LIMIT ? OFFSET ?) ORDER BY " + paging.order_by,
+                args))
+    out.itens.push_back(from_row(r));
+  return out;
 }
 
 std::optional<Transacao> find(Db& db, int64_t empresa, const std::string& id) {
