@@ -430,11 +430,17 @@ DROP INDEX ix_pedidos_entrega;
 
 // Sorts by a status, payment or delivery code: each has an index that ends with the ROL and
 // carries the other two codes, so a filtered page is decided in the index as for the other
-// sorts. Orders still in the shop have no completion date and come last in that sort's index:
-// a status leads the completion sort as it leads the deadline and issue sorts.
+// sorts; with a code filter, the same indexes serve the sort by ROL. Orders still in the shop
+// have no completion date and come last in that sort's index: a status leads the completion
+// sort as it leads the deadline and issue sorts.
 TW_MIGRATION(106, "pedidos: indices das ordenacoes por codigo", R"sql(
 CREATE INDEX ix_pedidos_ordem_situacao ON pedidos (empresa_id, is_active, flg_situacao_pedido, rol, flg_situacao_pagamento, flg_forma_entrega);
 CREATE INDEX ix_pedidos_ordem_pagamento ON pedidos (empresa_id, is_active, flg_situacao_pagamento, rol, flg_situacao_pedido, flg_forma_entrega);
 CREATE INDEX ix_pedidos_ordem_entrega ON pedidos (empresa_id, is_active, flg_forma_entrega, rol, flg_situacao_pedido, flg_situacao_pagamento);
 CREATE INDEX ix_pedidos_situacao_conclusao ON pedidos (empresa_id, flg_situacao_pedido, is_active, (COALESCE(dta_conclusao, '')), rol);
+)sql");
+
+// A customer's orders, the latest completed first (the counter shows a customer's last order).
+TW_MIGRATION(107, "pedidos: indice de conclusao por cliente", R"sql(
+CREATE INDEX ix_pedidos_cliente_conclusao ON pedidos (empresa_id, cod_cliente, is_active, (COALESCE(dta_conclusao, '')), rol, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega);
 )sql");

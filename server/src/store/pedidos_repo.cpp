@@ -23,12 +23,18 @@ constexpr const char* kSemPrazo = "9999-12-31T23:59:59Z";  // sorts orders witho
 Value opt(const std::optional<int64_t>& v) { return v ? Value(*v) : Value(nullptr); }
 Value opt(const std::optional<std::string>& v) { return v ? Value(*v) : Value(nullptr); }
 
-// SQLite plans without statistics: offered an index that holds every filter code, it reads the
-// whole filter through it and sorts it. A list filtered by codes alone is read by the index that
+// SQLite plans without statistics, or with old ones: offered an index that holds every filter
+// code, it may read the whole filter through it and sort it. A list is read by the index that
 // serves its order: the index a lone code filter leads, else the order's own, which carries the
-// codes; by ROL, the primary key.
+// codes; by ROL, the index a code filter leads, else the primary key; a customer's by deadline or
+// completion, the customer's. Empty: let the planner choose.
 std::string indice_da_ordem(const std::string& order_sql, const Filtro& f) {
   const std::string coluna = order_sql.empty() ? "prazo_ordem" : order_sql.substr(0, order_sql.rfind(' '));
+  if (f.cod_cliente) {
+    if (coluna == "prazo_ordem") return "ix_pedidos_cliente_prazo";
+    if (coluna == "COALESCE(dta_conclusao, '')") return "ix_pedidos_cliente_conclusao";
+    return "";
+  }
   const int filtros = !f.situacao.empty() + !f.pagamento.empty() + !f.forma_entrega.empty();
   const bool so_situacao = filtros == 1 && !f.situacao.empty();
   if (coluna == "prazo_ordem") {
@@ -36,6 +42,12 @@ std::string indice_da_ordem(const std::string& order_sql, const Filtro& f) {
     return so_situacao            ? "ix_pedidos_situacao_prazo"
            : !f.pagamento.empty() ? "ix_pedidos_pagamento_prazo"
                                   : "ix_pedidos_entrega_prazo";
+  }
+  if (coluna == "rol") {
+    return !f.situacao.empty()        ? "ix_pedidos_ordem_situacao"
+           : !f.pagamento.empty()     ? "ix_pedidos_ordem_pagamento"
+           : !f.forma_entrega.empty() ? "ix_pedidos_ordem_entrega"
+                                      : kChave;
   }
   if (coluna == "dta_emissao") return so_situacao ? "ix_pedidos_situacao_emissao" : "ix_pedidos_emissao";
   if (coluna == "COALESCE(dta_conclusao, '')")
@@ -45,7 +57,7 @@ std::string indice_da_ordem(const std::string& order_sql, const Filtro& f) {
   if (coluna == "flg_situacao_pedido") return "ix_pedidos_ordem_situacao";
   if (coluna == "flg_situacao_pagamento") return "ix_pedidos_ordem_pagamento";
   if (coluna == "flg_forma_entrega") return "ix_pedidos_ordem_entrega";
-  return kChave;
+  return "";
 }
 
 Pedido from_row(const Row& r) {
@@ -306,7 +318,8 @@ Pagina list(Db& db, int64_t empresa, const Filtro& f, const Ordem& q) {
     int64_t passos = (q.offset + q.limit) * (todos / std::max<int64_t>(casados, 1));
     if (q.order_sql.empty() ? passos < casados : passos * 4 < casados) {
       where.insert(antes_do_nome, "+");
-      if (!f.rol && !f.cod_cliente) origem = " FROM pedidos INDEXED BY " + indice_da_ordem(q.order_sql, f);
+      if (auto indice = indice_da_ordem(q.order_sql, f); !indice.empty() && !f.rol && !f.cod_cliente)
+        origem = " FROM pedidos INDEXED BY " + indice;
     } else {
       origem = " FROM pedidos INDEXED BY ix_pedidos_nome";
     }
@@ -314,9 +327,9 @@ Pagina list(Db& db, int64_t empresa, const Filtro& f, const Ordem& q) {
     tp = {casados};
   } else if (por_chave) {
     origem = std::string(" FROM pedidos INDEXED BY ") + kChave;
-  } else if (db.dialect() == Dialect::Sqlite && !f.rol && !f.cod_cliente) {
-    // Codes alone, or a search matching a status label: walk the order's index to the page.
-    origem = " FROM pedidos INDEXED BY " + indice_da_ordem(q.order_sql, f);
+  } else if (db.dialect() == Dialect::Sqlite && !f.rol) {
+    // Codes or a customer, or a search matching a status label: walk the order's index to the page.
+    if (auto indice = indice_da_ordem(q.order_sql, f); !indice.empty()) origem = " FROM pedidos INDEXED BY " + indice;
   }
   Params args = tp;
   args.push_back(empresa);
