@@ -106,6 +106,9 @@ prepare_sqlite() {  # sets DBURL to a fresh copy of the seeded file
   fi
   rm -f "$T"/schema.db*
   cp "$cached" "$T/bench.db"
+  # The copy on disk before the server starts: its first checkpoint would otherwise flush the
+  # whole copied file and stall the first writes measured.
+  sync "$T/bench.db"
   DBURL="sqlite:$T/bench.db"
 }
 prepare_pg() {  # starts the cached cluster; sets DBURL to a fresh copy of the seeded database
