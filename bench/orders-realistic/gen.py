@@ -263,7 +263,8 @@ def contexto(db):
 
 
 def finish_sql(empresa, n):
-    # The order counts and the name index are filled by the schema's triggers as the rows arrive.
+    # On SQLite the counts and the name index are filled by the schema's triggers as the rows
+    # arrive; PostgreSQL's seed fills them at once (PG_FILL).
     return [f"INSERT INTO contadores (empresa_id, nome, valor) VALUES ({empresa}, 'rol', {n}) "
             "ON CONFLICT (empresa_id, nome) DO UPDATE SET valor = excluded.valor"]
 
@@ -319,6 +320,28 @@ def copy_text(v):
     return str(v)
 
 
+# What the triggers of the orders and payments keep, filled at once for the PostgreSQL seed from
+# the rows it loaded (added to whatever the schema's own start left there).
+PG_FILL = [
+    "INSERT INTO pedido_contagens (empresa_id, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega, total) "
+    "SELECT empresa_id, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega, COUNT(*) FROM pedidos "
+    "WHERE is_active = 'Y' GROUP BY empresa_id, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega "
+    "ON CONFLICT (empresa_id, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega) "
+    "DO UPDATE SET total = pedido_contagens.total + excluded.total",
+    "INSERT INTO pedido_nomes (empresa_id, nome_cliente, ativos_e, ativos_s, ativos_c) "
+    "SELECT empresa_id, nome_cliente, SUM(CASE WHEN is_active = 'Y' AND flg_situacao_pedido = 'E' THEN 1 ELSE 0 END), "
+    "SUM(CASE WHEN is_active = 'Y' AND flg_situacao_pedido = 'S' THEN 1 ELSE 0 END), "
+    "SUM(CASE WHEN is_active = 'Y' AND flg_situacao_pedido = 'C' THEN 1 ELSE 0 END) "
+    "FROM pedidos GROUP BY empresa_id, nome_cliente ON CONFLICT (empresa_id, nome_cliente) DO UPDATE SET "
+    "ativos_e = pedido_nomes.ativos_e + excluded.ativos_e, ativos_s = pedido_nomes.ativos_s + excluded.ativos_s, "
+    "ativos_c = pedido_nomes.ativos_c + excluded.ativos_c",
+    "INSERT INTO pagamento_contagens (empresa_id, status, forma_pagamento, total) "
+    "SELECT empresa_id, status, forma_pagamento, COUNT(*) FROM pagamento_transacoes "
+    "GROUP BY empresa_id, status, forma_pagamento ON CONFLICT (empresa_id, status, forma_pagamento) "
+    "DO UPDATE SET total = pagamento_contagens.total + excluded.total",
+]
+
+
 def seed_pg(a, now):
     db = Pg(a.pg)
     empresa, produtos, c0, e0 = contexto(db)
@@ -334,6 +357,10 @@ def seed_pg(a, now):
     w.write("SET synchronous_commit = off;\nSET maintenance_work_mem = '256MB';\nBEGIN;\n")
     for name, _ in idx:
         w.write(f'DROP INDEX "{name}";\n')
+    # PostgreSQL's row triggers would update the same few count rows a million times in one
+    # transaction (each update a new row version): the counts and names are filled once below.
+    for table in ("pedidos", "pagamento_transacoes"):
+        w.write(f"ALTER TABLE {table} DISABLE TRIGGER USER;\n")
 
     def copy(table, rows):
         w.write(f"COPY {table} ({COLS[table]}) FROM STDIN;\n")
@@ -364,7 +391,9 @@ def seed_pg(a, now):
             w.write("\\.\n")
     for _, sql in idx:
         w.write(sql + ";\n")
-    for sql in finish_sql(empresa, a.orders):
+    for table in ("pedidos", "pagamento_transacoes"):
+        w.write(f"ALTER TABLE {table} ENABLE TRIGGER USER;\n")
+    for sql in PG_FILL + finish_sql(empresa, a.orders):
         w.write(sql + ";\n")
     for seq, col in (("clientes", "cod_cliente"), ("enderecos", "cod_endereco")):
         w.write(f"SELECT setval(pg_get_serial_sequence('{seq}', '{col}'), (SELECT MAX({col}) FROM {seq}));\n")
