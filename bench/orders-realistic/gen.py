@@ -397,7 +397,9 @@ def seed_pg(a, now):
         w.write(sql + ";\n")
     for seq, col in (("clientes", "cod_cliente"), ("enderecos", "cod_endereco")):
         w.write(f"SELECT setval(pg_get_serial_sequence('{seq}', '{col}'), (SELECT MAX({col}) FROM {seq}));\n")
-    w.write("COMMIT;\nANALYZE;\n")
+    # As autovacuum leaves a settled database: statistics, and the visibility map that lets a
+    # page of ROLs come from an index alone without visiting each row.
+    w.write("COMMIT;\nVACUUM ANALYZE;\n")
     w.close()
     if psql.wait() != 0:
         sys.exit("seed: psql falhou")
