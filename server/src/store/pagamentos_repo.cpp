@@ -122,8 +122,7 @@ Pagina list(Db& db, int64_t empresa, const Filtro& filtro, const PageRequest& pa
   // Without a search: the total from the kept counts, and the page's ids from the index of its
   // order, which holds the filters (SQLite, planning without statistics, is told which one).
   Pagina out;
-  std::string contagem = "SELECT COALESCE(SUM(total), 0) FROM pagamento_contagens WHERE " + where.sql;
-  out.total = db.scalar_i64(contagem, where.args);
+  out.total = db.scalar_i64("SELECT COALESCE(SUM(total), 0) FROM pagamento_contagens WHERE " + where.sql, where.args);
   const bool sqlite = db.dialect() == Dialect::Sqlite;
   std::string origem = " FROM pagamento_transacoes";
   if (sqlite && paging.order_by.starts_with("dta_transacao "))

@@ -311,15 +311,16 @@ Pagina list(Db& db, int64_t empresa, const Filtro& f, const Ordem& q) {
     // by the name index and sorts them; one matching many walks the sort index and stops at
     // the page, after about (offset + page) x orders / matches entries. The default sort's
     // index holds the name; any other sort reads a row for each entry walked.
-    if (total_busca.empty() && !contado) total_sql = "SELECT COUNT(*) FROM pedidos INDEXED BY ix_pedidos_nome" + where;
+    if (total_busca.empty()) total_sql = "SELECT COUNT(*) FROM pedidos INDEXED BY ix_pedidos_nome" + where;
     int64_t casados = db.scalar_i64(total_sql, tp);
     int64_t todos =
         db.scalar_i64("SELECT COALESCE(SUM(total), 0) FROM pedido_contagens WHERE empresa_id = ?", {empresa});
     int64_t passos = (q.offset + q.limit) * (todos / std::max<int64_t>(casados, 1));
     if (q.order_sql.empty() ? passos < casados : passos * 4 < casados) {
       where.insert(antes_do_nome, "+");
-      if (auto indice = indice_da_ordem(q.order_sql, f); !indice.empty() && !f.rol && !f.cod_cliente)
-        origem = " FROM pedidos INDEXED BY " + indice;
+      if (!f.rol && !f.cod_cliente)
+        if (auto indice = indice_da_ordem(q.order_sql, f); !indice.empty())
+          origem = " FROM pedidos INDEXED BY " + indice;
     } else {
       origem = " FROM pedidos INDEXED BY ix_pedidos_nome";
     }
