@@ -335,6 +335,14 @@ PG_FILL = [
     "FROM pedidos GROUP BY empresa_id, nome_cliente ON CONFLICT (empresa_id, nome_cliente) DO UPDATE SET "
     "ativos_e = pedido_nomes.ativos_e + excluded.ativos_e, ativos_s = pedido_nomes.ativos_s + excluded.ativos_s, "
     "ativos_c = pedido_nomes.ativos_c + excluded.ativos_c",
+] + [
+    "INSERT INTO pedido_blocos (empresa_id, ordem, bloco, flg_situacao_pedido, total) "
+    f"SELECT empresa_id, '{ordem}', {chave}, flg_situacao_pedido, COUNT(*) FROM pedidos WHERE is_active = 'Y' "
+    f"GROUP BY empresa_id, {chave}, flg_situacao_pedido ON CONFLICT (empresa_id, ordem, bloco, flg_situacao_pedido) "
+    "DO UPDATE SET total = pedido_blocos.total + excluded.total"
+    for ordem, chave in (("P", "substr(prazo_ordem, 1, 10)"), ("E", "substr(dta_emissao, 1, 10)"),
+                         ("R", "CAST(rol / 1000 AS TEXT)"))
+] + [
     "INSERT INTO pagamento_contagens (empresa_id, status, forma_pagamento, total) "
     "SELECT empresa_id, status, forma_pagamento, COUNT(*) FROM pagamento_transacoes "
     "GROUP BY empresa_id, status, forma_pagamento ON CONFLICT (empresa_id, status, forma_pagamento) "

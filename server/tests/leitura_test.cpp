@@ -3,6 +3,7 @@
 // per filter match the rows; the answers kept in memory are dropped only by writes of their own
 // company and data, and a checked session only by a session, user or permission change.
 #include <cctype>
+#include <cstdio>
 #include <functional>
 #include <set>
 
@@ -207,6 +208,102 @@ TEST(LeituraPedidos, EverySortAndFilterAgreesWithTheCustomerPath) {
                                    todos.begin() + std::min<size_t>(6, todos.size()));
         EXPECT_EQ(roles(pagina), fatia) << q;
       }
+}
+
+// Deep pages by deadline, issue date and ROL start their walk at the block that holds them:
+// they must be the very pages the plain walk reads (asked with a delivery filter every order
+// matches), before and after statuses, deadlines and the active flag change behind the
+// server's back, and the kept block counts must stay those of the rows.
+TEST(LeituraPedidos, DeepPagesStartAtTheirBlock) {
+  TestServer srv({"--cache-seconds", "0"});
+  auto e = nova_empresa(srv, "FUNDO");
+  auto cli = e.cliente("Cliente Fundo");
+  e.pedido(cli);  // ROL 1, far from the others: a block of its own
+  auto pool = tw::store::open_pool(srv.db_url(), 1);
+  auto db = pool->lease();
+  const int64_t empresa = db->scalar_i64("SELECT id FROM empresas WHERE codigo = 'FUNDO'");
+  auto dia = [](int d, int h) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "2026-%02d-%02dT%02d:00:00Z", 1 + d / 28, 1 + d % 28, h);
+    return std::string(buf);
+  };
+  // 14,000 orders over a few dozen days, many on the same hour; S, C and E; one in 11 inactive;
+  // one in 9 without a deadline (last in that sort).
+  for (int lote = 0; lote < 28; ++lote) {
+    std::string sql =
+        "INSERT INTO pedidos (empresa_id, rol, cod_cliente, nome_cliente, valor_total_cents, dta_emissao, dta_prazo, "
+        "prazo_ordem, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega, is_active, created_at, "
+        "updated_at) VALUES ";
+    tw::store::Params ps;
+    for (int i = 0; i < 500; ++i) {
+      const int n = lote * 500 + i;
+      const std::string prazo = n % 9 == 0 ? "9999-12-31T23:59:59Z" : dia(n % 37, n % 3);
+      sql += i ? ", (?, ?, ?, 'Cliente Fundo', 1000, ?, ?, ?, ?, 'P', 'R', ?, ?, ?)"
+               : "(?, ?, ?, 'Cliente Fundo', 1000, ?, ?, ?, ?, 'P', 'R', ?, ?, ?)";
+      ps.insert(ps.end(), {empresa, int64_t{100000 + n}, cli, dia((n * 7) % 53, n % 24),
+                           n % 9 == 0 ? tw::store::Value(nullptr) : tw::store::Value(prazo), prazo,
+                           std::string(n % 2 == 0   ? "S"
+                                       : n % 7 == 0 ? "C"
+                                                    : "E"),
+                           std::string(n % 11 ? "Y" : "N"), dia(0, 0), dia(0, 0)});
+    }
+    db->exec(sql, ps);
+  }
+  auto roles = [](const Response& r) {
+    std::vector<int64_t> out;
+    for (auto& p : r.body["data"]) out.push_back(p["rol"].get<int64_t>());
+    return out;
+  };
+  auto conferir = [&](const char* quando) {
+    for (std::string ordem :
+         {"", "dtaPrazo%20asc", "dtaPrazo%20desc", "dtaEmissao%20asc", "dtaEmissao%20desc", "rol%20asc", "rol%20desc"})
+      for (std::string filtro : {"", "&flgSituacaoPedido=S"}) {
+        const std::string base =
+            "/api/Pedidos/v1?itemsPerPage=40" + (ordem.empty() ? "" : "&newOrderBy=" + ordem) + filtro;
+        const int64_t total = e.c.get(base).body["pagination"]["totalRecords"].get<int64_t>();
+        ASSERT_GT(total, 5200) << base;
+        const int64_t ultima = (total - 1) / 40 + 1;
+        for (int64_t pagina : {int64_t{126}, int64_t{127}, ultima / 2 + 1, ultima - 1, ultima, ultima + 1}) {
+          const std::string q = base + "&pageNum=" + std::to_string(pagina);
+          auto r = e.c.get(q);
+          auto plano = e.c.get(q + "&flgFormaEntrega=R");
+          ASSERT_EQ(r.status, 200) << q << r.text;
+          EXPECT_EQ(roles(r), roles(plano)) << quando << " " << q;
+          EXPECT_EQ(r.body["pagination"]["totalRecords"], total) << quando << " " << q;
+          if (pagina <= ultima) EXPECT_FALSE(r.body["data"].empty()) << quando << " " << q;
+        }
+      }
+    // The kept counts are the rows' own.
+    for (auto [ordem, chave] :
+         {std::pair{"P", "substr(prazo_ordem, 1, 10)"}, std::pair{"E", "substr(dta_emissao, 1, 10)"},
+          std::pair{"R", "CAST(rol / 1000 AS TEXT)"}}) {
+      const std::string contado =
+          std::string("SELECT ") + chave +
+          " AS bloco, flg_situacao_pedido AS s, COUNT(*) AS n FROM pedidos WHERE empresa_id = ? "
+          "AND is_active = 'Y' GROUP BY " +
+          chave + ", flg_situacao_pedido";
+      const std::string guardado =
+          "SELECT bloco, flg_situacao_pedido AS s, total AS n FROM pedido_blocos WHERE empresa_id = ? AND ordem = ? "
+          "AND total <> 0";
+      auto texto = [](const tw::store::Rows& rows) {
+        std::set<std::string> out;
+        for (auto& r : rows) out.insert(r.str("bloco") + "/" + r.str("s") + "=" + r.str("n"));
+        return out;
+      };
+      EXPECT_EQ(texto(db->query(guardado, {empresa, std::string(ordem)})), texto(db->query(contado, {empresa})))
+          << quando << " " << ordem;
+    }
+  };
+  conferir("as inserted");
+  db->exec("UPDATE pedidos SET flg_situacao_pedido = 'S' WHERE empresa_id = ? AND rol % 13 = 0", {empresa});
+  db->exec("UPDATE pedidos SET is_active = 'N' WHERE empresa_id = ? AND rol % 17 = 0", {empresa});
+  db->exec("UPDATE pedidos SET is_active = 'Y' WHERE empresa_id = ? AND rol % 33 = 0", {empresa});
+  db->exec(
+      "UPDATE pedidos SET prazo_ordem = '2027-03-01T10:00:00Z', dta_emissao = '2025-12-31T08:00:00Z' "
+      "WHERE empresa_id = ? AND rol % 19 = 0",
+      {empresa});
+  ASSERT_EQ(e.c.patch("/api/Pedidos/v1/1/status", {{"novoStatus", "S"}}).status, 200);
+  conferir("after the changes");
 }
 
 // Kept answers are observed by changing rows behind the server's back: an answer still kept

@@ -444,3 +444,96 @@ CREATE INDEX ix_pedidos_situacao_conclusao ON pedidos (empresa_id, flg_situacao_
 TW_MIGRATION(107, "pedidos: indice de conclusao por cliente", R"sql(
 CREATE INDEX ix_pedidos_cliente_conclusao ON pedidos (empresa_id, cod_cliente, is_active, (COALESCE(dta_conclusao, '')), rol, flg_situacao_pedido, flg_situacao_pagamento, flg_forma_entrega);
 )sql");
+
+// Deep pages: the active orders per status counted by day of deadline, day of issue and
+// thousand of ROL. A page far down a list sorted by one of those starts its walk at the block
+// that holds it, from the sum of the blocks before it, instead of skipping every order above.
+TW_MIGRATION_PER_DIALECT(108, "pedidos: contagens por bloco das ordenacoes", R"sql(
+CREATE TABLE pedido_blocos (
+  empresa_id BIGINT NOT NULL REFERENCES empresas (id) ON DELETE CASCADE,
+  ordem TEXT NOT NULL,
+  bloco TEXT NOT NULL,
+  flg_situacao_pedido TEXT NOT NULL,
+  total BIGINT NOT NULL,
+  PRIMARY KEY (empresa_id, ordem, bloco, flg_situacao_pedido)
+);
+INSERT INTO pedido_blocos (empresa_id, ordem, bloco, flg_situacao_pedido, total)
+  SELECT empresa_id, 'P', substr(prazo_ordem, 1, 10), flg_situacao_pedido, COUNT(*) FROM pedidos
+  WHERE is_active = 'Y' GROUP BY empresa_id, substr(prazo_ordem, 1, 10), flg_situacao_pedido;
+INSERT INTO pedido_blocos (empresa_id, ordem, bloco, flg_situacao_pedido, total)
+  SELECT empresa_id, 'E', substr(dta_emissao, 1, 10), flg_situacao_pedido, COUNT(*) FROM pedidos
+  WHERE is_active = 'Y' GROUP BY empresa_id, substr(dta_emissao, 1, 10), flg_situacao_pedido;
+INSERT INTO pedido_blocos (empresa_id, ordem, bloco, flg_situacao_pedido, total)
+  SELECT empresa_id, 'R', CAST(rol / 1000 AS TEXT), flg_situacao_pedido, COUNT(*) FROM pedidos
+  WHERE is_active = 'Y' GROUP BY empresa_id, CAST(rol / 1000 AS TEXT), flg_situacao_pedido;
+
+CREATE TRIGGER pedidos_blocos_inserir AFTER INSERT ON pedidos WHEN NEW.is_active = 'Y' BEGIN
+  INSERT INTO pedido_blocos (empresa_id, ordem, bloco, flg_situacao_pedido, total)
+  VALUES (NEW.empresa_id, 'P', substr(NEW.prazo_ordem, 1, 10), NEW.flg_situacao_pedido, 1),
+    (NEW.empresa_id, 'E', substr(NEW.dta_emissao, 1, 10), NEW.flg_situacao_pedido, 1),
+    (NEW.empresa_id, 'R', CAST(NEW.rol / 1000 AS TEXT), NEW.flg_situacao_pedido, 1)
+  ON CONFLICT (empresa_id, ordem, bloco, flg_situacao_pedido) DO UPDATE SET total = total + 1;
+END;
+CREATE TRIGGER pedidos_blocos_mudar AFTER UPDATE OF is_active, flg_situacao_pedido, prazo_ordem, dta_emissao ON pedidos
+WHEN OLD.is_active IS NOT NEW.is_active OR OLD.flg_situacao_pedido IS NOT NEW.flg_situacao_pedido
+  OR OLD.prazo_ordem IS NOT NEW.prazo_ordem OR OLD.dta_emissao IS NOT NEW.dta_emissao
+BEGIN
+  UPDATE pedido_blocos SET total = total - 1
+  WHERE OLD.is_active = 'Y' AND empresa_id = OLD.empresa_id AND ordem = 'P' AND bloco = substr(OLD.prazo_ordem, 1, 10)
+    AND flg_situacao_pedido = OLD.flg_situacao_pedido;
+  UPDATE pedido_blocos SET total = total - 1
+  WHERE OLD.is_active = 'Y' AND empresa_id = OLD.empresa_id AND ordem = 'E' AND bloco = substr(OLD.dta_emissao, 1, 10)
+    AND flg_situacao_pedido = OLD.flg_situacao_pedido;
+  UPDATE pedido_blocos SET total = total - 1
+  WHERE OLD.is_active = 'Y' AND empresa_id = OLD.empresa_id AND ordem = 'R' AND bloco = CAST(OLD.rol / 1000 AS TEXT)
+    AND flg_situacao_pedido = OLD.flg_situacao_pedido;
+  INSERT INTO pedido_blocos (empresa_id, ordem, bloco, flg_situacao_pedido, total)
+  SELECT NEW.empresa_id, 'P', substr(NEW.prazo_ordem, 1, 10), NEW.flg_situacao_pedido, 1 WHERE NEW.is_active = 'Y'
+  UNION ALL SELECT NEW.empresa_id, 'E', substr(NEW.dta_emissao, 1, 10), NEW.flg_situacao_pedido, 1 WHERE NEW.is_active = 'Y'
+  UNION ALL SELECT NEW.empresa_id, 'R', CAST(NEW.rol / 1000 AS TEXT), NEW.flg_situacao_pedido, 1 WHERE NEW.is_active = 'Y'
+  ON CONFLICT (empresa_id, ordem, bloco, flg_situacao_pedido) DO UPDATE SET total = total + 1;
+END;
+)sql",
+                         R"sql(
+CREATE TABLE pedido_blocos (
+  empresa_id BIGINT NOT NULL REFERENCES empresas (id) ON DELETE CASCADE,
+  ordem TEXT NOT NULL,
+  bloco TEXT NOT NULL,
+  flg_situacao_pedido TEXT NOT NULL,
+  total BIGINT NOT NULL,
+  PRIMARY KEY (empresa_id, ordem, bloco, flg_situacao_pedido)
+);
+INSERT INTO pedido_blocos (empresa_id, ordem, bloco, flg_situacao_pedido, total)
+  SELECT empresa_id, 'P', substr(prazo_ordem, 1, 10), flg_situacao_pedido, COUNT(*) FROM pedidos
+  WHERE is_active = 'Y' GROUP BY empresa_id, substr(prazo_ordem, 1, 10), flg_situacao_pedido;
+INSERT INTO pedido_blocos (empresa_id, ordem, bloco, flg_situacao_pedido, total)
+  SELECT empresa_id, 'E', substr(dta_emissao, 1, 10), flg_situacao_pedido, COUNT(*) FROM pedidos
+  WHERE is_active = 'Y' GROUP BY empresa_id, substr(dta_emissao, 1, 10), flg_situacao_pedido;
+INSERT INTO pedido_blocos (empresa_id, ordem, bloco, flg_situacao_pedido, total)
+  SELECT empresa_id, 'R', CAST(rol / 1000 AS TEXT), flg_situacao_pedido, COUNT(*) FROM pedidos
+  WHERE is_active = 'Y' GROUP BY empresa_id, CAST(rol / 1000 AS TEXT), flg_situacao_pedido;
+
+CREATE FUNCTION pedidos_blocos() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF TG_OP = 'UPDATE' AND OLD.is_active = 'Y' THEN
+    UPDATE pedido_blocos SET total = total - 1
+    WHERE empresa_id = OLD.empresa_id AND flg_situacao_pedido = OLD.flg_situacao_pedido
+      AND ((ordem = 'P' AND bloco = substr(OLD.prazo_ordem, 1, 10)) OR (ordem = 'E' AND bloco = substr(OLD.dta_emissao, 1, 10))
+        OR (ordem = 'R' AND bloco = CAST(OLD.rol / 1000 AS TEXT)));
+  END IF;
+  IF NEW.is_active = 'Y' THEN
+    INSERT INTO pedido_blocos (empresa_id, ordem, bloco, flg_situacao_pedido, total)
+    VALUES (NEW.empresa_id, 'P', substr(NEW.prazo_ordem, 1, 10), NEW.flg_situacao_pedido, 1),
+      (NEW.empresa_id, 'E', substr(NEW.dta_emissao, 1, 10), NEW.flg_situacao_pedido, 1),
+      (NEW.empresa_id, 'R', CAST(NEW.rol / 1000 AS TEXT), NEW.flg_situacao_pedido, 1)
+    ON CONFLICT (empresa_id, ordem, bloco, flg_situacao_pedido) DO UPDATE SET total = pedido_blocos.total + 1;
+  END IF;
+  RETURN NULL;
+END $$;
+CREATE TRIGGER pedidos_blocos_inserir AFTER INSERT ON pedidos FOR EACH ROW WHEN (NEW.is_active = 'Y')
+EXECUTE FUNCTION pedidos_blocos();
+CREATE TRIGGER pedidos_blocos_mudar AFTER UPDATE OF is_active, flg_situacao_pedido, prazo_ordem, dta_emissao ON pedidos
+FOR EACH ROW WHEN (OLD.is_active IS DISTINCT FROM NEW.is_active OR OLD.flg_situacao_pedido IS DISTINCT FROM NEW.flg_situacao_pedido
+  OR OLD.prazo_ordem IS DISTINCT FROM NEW.prazo_ordem OR OLD.dta_emissao IS DISTINCT FROM NEW.dta_emissao)
+EXECUTE FUNCTION pedidos_blocos();
+)sql");

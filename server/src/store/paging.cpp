@@ -30,4 +30,14 @@ std::string like_contains(std::string_view text) {
   return out;
 }
 
+std::optional<Salto> bloco_da_posicao(const std::vector<int64_t>& totais, bool descendente, int64_t offset) {
+  int64_t antes = 0;
+  for (size_t i = 0; i < totais.size(); ++i) {
+    const size_t b = descendente ? totais.size() - 1 - i : i;
+    if (antes + totais[b] > offset) return Salto{b, antes};
+    antes += totais[b];
+  }
+  return std::nullopt;
+}
+
 }  // namespace tw::store

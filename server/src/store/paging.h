@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,6 +55,15 @@ auto page_as(Db& db, std::string_view columns, std::string_view from, const Wher
   for (auto& r : rows.rows) out.itens.push_back(from_row(r));
   return out;
 }
+
+// A list cut into blocks of its sort key, each the count of its rows, in ascending key order:
+// the block that holds the row at `offset` when read ascending (or descending), and how many
+// rows the blocks read before it hold. None past the end.
+struct Salto {
+  size_t bloco = 0;
+  int64_t antes = 0;
+};
+std::optional<Salto> bloco_da_posicao(const std::vector<int64_t>& totais, bool descendente, int64_t offset);
 
 // A LIKE pattern for a case-insensitive "contains" search on both databases:
 // use `LOWER(col) LIKE ? ESCAPE '\'` and bind like_contains(text).

@@ -25,3 +25,26 @@ TEST(Paging, CountsAllAndReadsOnePage) {
   ASSERT_EQ(q.total, 1);
   EXPECT_EQ(q.rows[0].i64("id"), 4);
 }
+
+// Blocks of 3, 0, 2 and 4 rows: the block holding each position read either way, with the rows
+// of the blocks read before it; empty blocks are never chosen; past the end, none.
+TEST(Paging, BlockOfAPosition) {
+  const std::vector<int64_t> totais{3, 0, 2, 4};
+  struct Caso {
+    bool desc;
+    int64_t offset;
+    std::optional<std::pair<size_t, int64_t>> esperado;
+  };
+  const Caso casos[] = {
+      {false, 0, {{0, 0}}},    {false, 2, {{0, 0}}}, {false, 3, {{2, 3}}},     {false, 4, {{2, 3}}},
+      {false, 5, {{3, 5}}},    {false, 8, {{3, 5}}}, {false, 9, std::nullopt}, {true, 0, {{3, 0}}},
+      {true, 3, {{3, 0}}},     {true, 4, {{2, 4}}},  {true, 6, {{0, 6}}},      {true, 8, {{0, 6}}},
+      {true, 9, std::nullopt},
+  };
+  for (const auto& c : casos) {
+    auto s = bloco_da_posicao(totais, c.desc, c.offset);
+    ASSERT_EQ(s.has_value(), c.esperado.has_value()) << c.desc << " " << c.offset;
+    if (s) EXPECT_EQ(std::make_pair(s->bloco, s->antes), *c.esperado) << c.desc << " " << c.offset;
+  }
+  EXPECT_FALSE(bloco_da_posicao({}, false, 0));
+}

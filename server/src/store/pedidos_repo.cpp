@@ -18,6 +18,11 @@ constexpr int64_t kPoucosPedidos = 2000;
 // SQLite's name for the index of the primary key (empresa_id, rol).
 constexpr const char* kChave = "sqlite_autoindex_pedidos_1";
 
+// Past this many orders a page starts its walk at the block that holds it (one read of the
+// block counts); before it, walking from the top costs less.
+constexpr int64_t kPassoLongo = 5000;
+constexpr int64_t kRolsPorBloco = 1000;  // the ROL blocks of pedido_blocos: ROL / 1000
+
 constexpr const char* kSemPrazo = "9999-12-31T23:59:59Z";  // sorts orders without a deadline last
 
 Value opt(const std::optional<int64_t>& v) { return v ? Value(*v) : Value(nullptr); }
@@ -121,6 +126,55 @@ std::string nomes_que_contem(Dialect dialeto, const std::string& texto, Params& 
   sql += " AND LOWER(nome_cliente) LIKE ? ESCAPE '\\'";
   p.push_back(like_contains(texto));
   return sql;
+}
+
+// Where the walk to a page starts, and how many orders of the list come before that start.
+struct Inicio {
+  std::string sql;  // " AND column >= ?" or " AND column < ?", or empty: from the top
+  Params params;
+  int64_t antes = 0;
+};
+
+// A deep page of a list by deadline, issue date or ROL, with a status filter at most: the kept
+// block counts tell how many orders come before the block that holds the page, and the walk
+// starts at that block. From the top when the sort has no blocks or the page is past the end.
+Inicio inicio_no_bloco(Db& db, int64_t empresa, const std::string& situacao, const Ordem& q) {
+  const bool desc = q.order_sql.size() > 5 && q.order_sql.compare(q.order_sql.size() - 5, 5, " DESC") == 0;
+  const std::string coluna = q.order_sql.empty() ? "prazo_ordem" : q.order_sql.substr(0, q.order_sql.rfind(' '));
+  const char* ordem = coluna == "prazo_ordem" ? "P" : coluna == "dta_emissao" ? "E" : coluna == "rol" ? "R" : nullptr;
+  if (!ordem) return {};
+  Params pb{empresa, std::string(ordem)};
+  std::string sql = "SELECT bloco, SUM(total) AS total FROM pedido_blocos WHERE empresa_id = ? AND ordem = ?";
+  if (!situacao.empty()) {
+    sql += " AND flg_situacao_pedido = ?";
+    pb.push_back(situacao);
+  }
+  std::vector<std::pair<Value, int64_t>> blocos;  // the block's first key, its orders
+  for (auto& r : db.query(sql + " GROUP BY bloco", pb)) {
+    if (*ordem == 'R')
+      blocos.emplace_back(Value(r.i64("bloco") * kRolsPorBloco), r.i64("total"));
+    else
+      blocos.emplace_back(Value(r.str("bloco")), r.i64("total"));
+  }
+  std::sort(blocos.begin(), blocos.end(), [](const auto& a, const auto& b) {
+    return std::holds_alternative<int64_t>(a.first) ? std::get<int64_t>(a.first) < std::get<int64_t>(b.first)
+                                                    : std::get<std::string>(a.first) < std::get<std::string>(b.first);
+  });
+  std::vector<int64_t> totais;
+  for (auto& b : blocos) totais.push_back(b.second);
+  auto salto = bloco_da_posicao(totais, desc, q.offset);
+  if (!salto) return {};
+  // Ascending, from the block's first key; descending, below the next block's first key.
+  Inicio out;
+  out.antes = salto->antes;
+  if (!desc) {
+    out.sql = " AND " + coluna + " >= ?";
+    out.params.push_back(blocos[salto->bloco].first);
+  } else if (salto->bloco + 1 < blocos.size()) {
+    out.sql = " AND " + coluna + " < ?";
+    out.params.push_back(blocos[salto->bloco + 1].first);
+  }
+  return out;
 }
 
 }  // namespace
@@ -332,17 +386,21 @@ Pagina list(Db& db, int64_t empresa, const Filtro& f, const Ordem& q) {
     // Codes or a customer, or a search matching a status label: walk the order's index to the page.
     if (auto indice = indice_da_ordem(q.order_sql, f); !indice.empty()) origem = " FROM pedidos INDEXED BY " + indice;
   }
+  Inicio inicio;
+  if (q.offset >= kPassoLongo && contado && f.pagamento.empty() && f.forma_entrega.empty())
+    inicio = inicio_no_bloco(db, empresa, f.situacao, q);
   Params args = tp;
   args.push_back(empresa);
   args.insert(args.end(), p.begin(), p.end());
+  args.insert(args.end(), inicio.params.begin(), inicio.params.end());
   args.push_back(q.limit);
-  args.push_back(q.offset);
+  args.push_back(q.offset - inicio.antes);
   // The page's rows by their key: an index that serves the order would walk every order.
   const std::string linhas = db.dialect() == Dialect::Sqlite ? std::string(" FROM pedidos INDEXED BY ") + kChave
                                                              : std::string(" FROM pedidos");
   auto rows = db.query(std::string("SELECT ") + kColunas + ", (" + total_sql + ") AS total_lista" + linhas +
-                           " WHERE empresa_id = ? AND rol IN (SELECT rol" + origem + where + " ORDER BY " + order +
-                           " LIMIT ? OFFSET ?) ORDER BY " + order,
+                           " WHERE empresa_id = ? AND rol IN (SELECT rol" + origem + where + inicio.sql + " ORDER BY " +
+                           order + " LIMIT ? OFFSET ?) ORDER BY " + order,
                        args);
   Pagina out;
   out.total = rows.empty() ? db.scalar_i64(total_sql, tp) : rows.front().i64("total_lista");
