@@ -262,7 +262,7 @@ Pagina list(Db& db, int64_t empresa, const Filtro& f, const Ordem& q) {
   // SQLite, a search by name only: how its page is read depends on how many orders it matches.
   size_t antes_do_nome = 0;
   bool so_nome = false;
-  bool por_chave = false;   // SQLite, a number typed: see below
+  bool por_chave = false;   // a number typed: see below
   std::string total_busca;  // the search's total from the kept counts, when no other filter applies
   Params pt;
   if (!f.busca.empty()) {
@@ -273,17 +273,18 @@ Pagina list(Db& db, int64_t empresa, const Filtro& f, const Ordem& q) {
     std::optional<int64_t> rol_buscado;
     if (f.busca.size() < 17 && f.busca.find_first_not_of("0123456789") == std::string::npos)
       rol_buscado = std::stoll(f.busca);
-    // SQLite, a number typed: one OR of the name and the ROL walks every order. The orders of
-    // the names holding those digits (usually none) and the ROL's are gathered first when few.
+    // A number typed: one OR of the name and the ROL walks every order. The orders of the
+    // names holding those digits (usually none) and the ROL's are gathered first when few.
     por_chave =
-        rol_buscado && f.rotulos.empty() && db.dialect() == Dialect::Sqlite &&
+        rol_buscado && f.rotulos.empty() &&
         db.scalar_i64("SELECT COALESCE(SUM(ativos_e + ativos_s + ativos_c), 0) FROM pedido_nomes WHERE " + nomes, pn) <=
             kPoucosPedidos;
     if (por_chave) {
-      where +=
-          " AND rol IN (SELECT rol FROM pedidos INDEXED BY ix_pedidos_nome WHERE empresa_id = ? AND is_active = 'Y' "
-          "AND nome_cliente IN (SELECT nome_cliente FROM pedido_nomes WHERE " +
-          nomes + ") UNION ALL SELECT ?)";
+      where += std::string(" AND rol IN (SELECT rol FROM pedidos") +
+               (db.dialect() == Dialect::Sqlite ? " INDEXED BY ix_pedidos_nome" : "") +
+               " WHERE empresa_id = ? AND is_active = 'Y' AND nome_cliente IN (SELECT nome_cliente FROM pedido_nomes "
+               "WHERE " +
+               nomes + ") UNION ALL SELECT ?)";
       p.push_back(empresa);
       p.insert(p.end(), pn.begin(), pn.end());
       p.push_back(*rol_buscado);
@@ -381,7 +382,7 @@ Pagina list(Db& db, int64_t empresa, const Filtro& f, const Ordem& q) {
     total_sql = "SELECT ?";
     tp = {casados};
   } else if (por_chave) {
-    origem = std::string(" FROM pedidos INDEXED BY ") + kChave;
+    if (db.dialect() == Dialect::Sqlite) origem = std::string(" FROM pedidos INDEXED BY ") + kChave;
   } else if (db.dialect() == Dialect::Sqlite && !f.rol) {
     // Codes or a customer, or a search matching a status label: walk the order's index to the page.
     if (auto indice = indice_da_ordem(q.order_sql, f); !indice.empty()) origem = " FROM pedidos INDEXED BY " + indice;
