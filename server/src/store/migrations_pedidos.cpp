@@ -513,21 +513,25 @@ INSERT INTO pedido_blocos (empresa_id, ordem, bloco, flg_situacao_pedido, total)
   SELECT empresa_id, 'R', CAST(rol / 1000 AS TEXT), flg_situacao_pedido, COUNT(*) FROM pedidos
   WHERE is_active = 'Y' GROUP BY empresa_id, CAST(rol / 1000 AS TEXT), flg_situacao_pedido;
 
+-- One statement over the blocks an order leaves and enters, in key order: writers changing
+-- orders of the same days and ROLs at once take the rows' locks in the same order.
 CREATE FUNCTION pedidos_blocos() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
-  IF TG_OP = 'UPDATE' AND OLD.is_active = 'Y' THEN
-    UPDATE pedido_blocos SET total = total - 1
-    WHERE empresa_id = OLD.empresa_id AND flg_situacao_pedido = OLD.flg_situacao_pedido
-      AND ((ordem = 'P' AND bloco = substr(OLD.prazo_ordem, 1, 10)) OR (ordem = 'E' AND bloco = substr(OLD.dta_emissao, 1, 10))
-        OR (ordem = 'R' AND bloco = CAST(OLD.rol / 1000 AS TEXT)));
-  END IF;
-  IF NEW.is_active = 'Y' THEN
-    INSERT INTO pedido_blocos (empresa_id, ordem, bloco, flg_situacao_pedido, total)
-    VALUES (NEW.empresa_id, 'P', substr(NEW.prazo_ordem, 1, 10), NEW.flg_situacao_pedido, 1),
-      (NEW.empresa_id, 'E', substr(NEW.dta_emissao, 1, 10), NEW.flg_situacao_pedido, 1),
-      (NEW.empresa_id, 'R', CAST(NEW.rol / 1000 AS TEXT), NEW.flg_situacao_pedido, 1)
-    ON CONFLICT (empresa_id, ordem, bloco, flg_situacao_pedido) DO UPDATE SET total = pedido_blocos.total + 1;
-  END IF;
+  INSERT INTO pedido_blocos (empresa_id, ordem, bloco, flg_situacao_pedido, total)
+  SELECT empresa_id, ordem, bloco, situacao, SUM(delta) FROM (
+    SELECT OLD.empresa_id AS empresa_id, 'P' AS ordem, substr(OLD.prazo_ordem, 1, 10) AS bloco,
+      OLD.flg_situacao_pedido AS situacao, -1 AS delta WHERE TG_OP = 'UPDATE' AND OLD.is_active = 'Y'
+    UNION ALL SELECT OLD.empresa_id, 'E', substr(OLD.dta_emissao, 1, 10), OLD.flg_situacao_pedido, -1
+      WHERE TG_OP = 'UPDATE' AND OLD.is_active = 'Y'
+    UNION ALL SELECT OLD.empresa_id, 'R', CAST(OLD.rol / 1000 AS TEXT), OLD.flg_situacao_pedido, -1
+      WHERE TG_OP = 'UPDATE' AND OLD.is_active = 'Y'
+    UNION ALL SELECT NEW.empresa_id, 'P', substr(NEW.prazo_ordem, 1, 10), NEW.flg_situacao_pedido, 1 WHERE NEW.is_active = 'Y'
+    UNION ALL SELECT NEW.empresa_id, 'E', substr(NEW.dta_emissao, 1, 10), NEW.flg_situacao_pedido, 1 WHERE NEW.is_active = 'Y'
+    UNION ALL SELECT NEW.empresa_id, 'R', CAST(NEW.rol / 1000 AS TEXT), NEW.flg_situacao_pedido, 1 WHERE NEW.is_active = 'Y'
+  ) AS mudancas
+  GROUP BY empresa_id, ordem, bloco, situacao HAVING SUM(delta) <> 0
+  ORDER BY empresa_id, ordem, bloco, situacao
+  ON CONFLICT (empresa_id, ordem, bloco, flg_situacao_pedido) DO UPDATE SET total = pedido_blocos.total + excluded.total;
   RETURN NULL;
 END $$;
 CREATE TRIGGER pedidos_blocos_inserir AFTER INSERT ON pedidos FOR EACH ROW WHEN (NEW.is_active = 'Y')
