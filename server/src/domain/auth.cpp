@@ -3,9 +3,46 @@
 #include <sodium.h>
 
 #include <cstring>
+#include <exception>
+#include <optional>
 #include <stdexcept>
+#include <thread>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace tw::domain {
+
+namespace {
+
+// A password hash holds a core for tens of milliseconds. It runs on a thread of its own at the
+// lowest CPU priority and the caller waits for it: on a busy machine the requests of the users
+// already signed in (lists, orders, payments) come first, and a flood of logins or a run of
+// password changes only takes what they leave.
+template <class F>
+auto em_prioridade_baixa(F&& fn) -> decltype(fn()) {
+  std::optional<decltype(fn())> out;
+  std::exception_ptr erro;
+  std::thread t([&] {
+#if defined(__linux__)
+    // Lowering one's own priority needs no privilege; the thread ends with the hash.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+#endif
+    try {
+      out.emplace(fn());
+    } catch (...) {
+      erro = std::current_exception();
+    }
+  });
+  t.join();
+  if (erro) std::rethrow_exception(erro);
+  return std::move(*out);
+}
+
+}  // namespace
 
 void crypto_init() {
   static const int rc = sodium_init();
@@ -14,17 +51,20 @@ void crypto_init() {
 
 std::string hash_password(const std::string& password) {
   crypto_init();
-  char out[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-    throw std::runtime_error("sem memória para o hash da senha");
-  return out;
+  return em_prioridade_baixa([&] {
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+      throw std::runtime_error("sem memória para o hash da senha");
+    return std::string(out);
+  });
 }
 
 bool verify_password(const std::string& hash, const std::string& password) {
   crypto_init();
   if (hash.empty() || hash.size() >= crypto_pwhash_STRBYTES) return false;
-  return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+  return em_prioridade_baixa(
+      [&] { return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0; });
 }
 
 std::string random_token(size_t bytes) {
