@@ -9,6 +9,7 @@
 #include <thread>
 
 #if defined(__linux__)
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -18,18 +19,23 @@ namespace tw::domain {
 
 namespace {
 
-// A password hash holds a core for tens of milliseconds. It runs on a thread of its own at the
-// lowest CPU priority and the caller waits for it: on a busy machine the requests of the users
+// A password hash holds a core for tens of milliseconds. It runs on a thread of its own in the
+// idle scheduling class and the caller waits for it: on a busy machine the requests of the users
 // already signed in (lists, orders, payments) come first, and a flood of logins or a run of
-// password changes only takes what they leave.
+// password changes only takes what they leave. A nice value alone is not enough: at nice 19 a
+// hash still took its full share of a core beside the list requests (list p99 26x of alone under
+// ten wrong logins a second from changing addresses, against 2.2x in the idle class).
 template <class F>
 auto em_prioridade_baixa(F&& fn) -> decltype(fn()) {
   std::optional<decltype(fn())> out;
   std::exception_ptr erro;
   std::thread t([&] {
 #if defined(__linux__)
-    // Lowering one's own priority needs no privilege; the thread ends with the hash.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+    // Lowering one's own priority needs no privilege; the thread ends with the hash. Where the
+    // idle class is refused (some container policies), the lowest nice value stands in.
+    sched_param none{};
+    if (sched_setscheduler(0, SCHED_IDLE, &none) != 0)
+      setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
 #endif
     try {
       out.emplace(fn());
