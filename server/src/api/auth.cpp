@@ -60,19 +60,21 @@ void login(Ctx& c) {
     throw ApiError(429, "Muitas tentativas de login sem sucesso. Aguarde " + wait_text(wait) + " e tente novamente.");
   }
 
-  auto user = tw::app::auth::credencial(c.db(), codigo, username);
-  c.release_db();  // not held through the hash
-
   // Unknown company or user costs the same hash as a wrong password.
   static const std::string dummy = domain::hash_password("tidewell-dummy-password");
+  std::optional<tw::store::usuarios::Credencial> user;
   bool ok;
   {
+    // The turn is taken before the user is read: a flood past the gate is refused without a
+    // database connection, which the requests of those logged in need.
     auto slot = domain::hash_gate(c.cfg.max_hashes).enter();
     if (!slot) {
       guard.abandoned(user_key, address);
       c.res.set_header("Retry-After", "1");
       throw ApiError(503, "Servidor ocupado verificando outros acessos. Tente novamente em instantes.");
     }
+    user = tw::app::auth::credencial(c.db(), codigo, username);
+    c.release_db();  // not held through the hash
     ok = domain::verify_password(user ? user->senha_hash : dummy, password) && user;
   }
   if (!ok) {
@@ -110,7 +112,7 @@ void logout(Ctx& c) {
 
 using namespace tw::domain::acesso;
 static Routes routes{{
-    {"POST", "/api/Auth/v1/login", publica(), login},
+    {"POST", "/api/Auth/v1/login", publica(), login, !kCacheable, !kMultipart, kSlowLane},
     {"GET", "/api/Auth/v1/validate", sessao(), validate},
     {"POST", "/api/Auth/v1/refresh", publica(), refresh},
     {"POST", "/api/Auth/v1/logout", publica(), logout},
