@@ -50,6 +50,7 @@ public:
     if (fd_ >= 0) ::close(fd_);
   }
   bool connected() const { return connected_; }
+  int fd() const { return fd_; }
   void send(const std::string& s) { ASSERT_EQ(::send(fd_, s.data(), s.size(), MSG_NOSIGNAL), ssize_t(s.size())); }
   // Reads until `count` answers have fully arrived (by Content-Length) or the peer closes.
   std::string read_answers(int count) {
@@ -372,7 +373,8 @@ TEST(Wire, ControlCharactersInHeadersAndNonJsonBodiesAreRefused) {
 TEST(Logins, CountedBeforeTheCheckWithShortDelaysNotALock) {
   TestServer server;
   UserRef ana = server.create_user("ana", {{"Clientes", 'Q'}});
-  // 40 wrong passwords at once: only the first five are hashed, the rest wait their turn.
+  // 40 wrong passwords at once: only the first five are hashed; the rest are told to wait (429),
+  // or, past the logins' own queue, that the server is busy (503).
   std::atomic<int> wrong{0}, throttled{0}, other{0};
   std::vector<std::thread> ts;
   for (int i = 0; i < 40; ++i)
@@ -381,9 +383,9 @@ TEST(Logins, CountedBeforeTheCheckWithShortDelaysNotALock) {
       auto r = c.post("/api/Auth/v1/login", {{"codigoEmpresa", "DEMO"}, {"username", "ana"}, {"password", "errada"}});
       if (r.status == 401)
         ++wrong;
-      else if (r.status == 429 && !r.header("Retry-After").empty())
+      else if ((r.status == 429 || r.status == 503) && !r.header("Retry-After").empty())
         ++throttled;
-      else if (r.status != 503)
+      else
         ++other;
     });
   for (auto& t : ts) t.join();
@@ -418,6 +420,39 @@ TEST(Logins, CountedBeforeTheCheckWithShortDelaysNotALock) {
   EXPECT_EQ(status_line(elsewhere.read_answers(1)), "HTTP/1.1 200 OK");
 }
 
+TEST(Logins, AFloodWaitsInItsOwnLaneWhileLoggedInClientsAreServed) {
+  // Eight handler threads (the harness's), one password check at a time: logins waiting for
+  // their check must not hold the handlers.
+  TestServer server({"--max-hashes", "1"});
+  Client admin = server.login_admin();
+  // Wrong logins from addresses that never repeat, all sent at once; each costs a hash, and the
+  // server checks one at a time.
+  constexpr int kFlood = 24;
+  std::vector<std::unique_ptr<Raw>> flood;
+  for (int i = 0; i < kFlood; ++i) {
+    std::string from = "127.0.1." + std::to_string(i + 1);
+    flood.push_back(std::make_unique<Raw>(server.port(), from.c_str()));
+    flood.back()->send(login_request("intruso" + std::to_string(i), "errada"));
+  }
+  // The logged-in client is answered while the checks are still under way; waiting behind the
+  // flood, it would have been answered only after nearly every one of them.
+  EXPECT_EQ(admin.get("/api/Clientes/v1").status, 200);
+  EXPECT_EQ(admin.get("/api/Usuarios/v1/me").status, 200);
+  std::vector<std::string> lines(kFlood);
+  int checked_before = 0;
+  for (int i = 0; i < kFlood; ++i) {
+    pollfd p{flood[i]->fd(), POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) continue;
+    lines[i] = status_line(flood[i]->read_answers(1));
+    if (lines[i] == "HTTP/1.1 401 Unauthorized") ++checked_before;
+  }
+  EXPECT_LE(checked_before, kFlood / 4);
+  // Every one of them gets an answer in the end: the check, or the busy refusal.
+  for (int i = 0; i < kFlood; ++i) {
+    if (lines[i].empty()) lines[i] = status_line(flood[i]->read_answers(1));
+    EXPECT_TRUE(lines[i] == "HTTP/1.1 401 Unauthorized" || lines[i] == "HTTP/1.1 503 Service Unavailable") << lines[i];
+  }
+}
 TEST(Wire, SigtermLetsTheAnswerUnderWayFinishThenExits) {
   TestServer server;
   Raw idle(server.port());

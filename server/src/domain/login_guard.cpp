@@ -111,10 +111,14 @@ void HashGate::leave() {
   cv_.notify_one();
 }
 
+int hashes_at_once(int configured) {
+  // Half the processors: hashes must never take every core from the requests of those logged in.
+  return configured > 0 ? configured : std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4);
+}
+
 HashGate& hash_gate(int configured) {
   static HashGate gate = [configured] {
-    // Half the processors: hashes must never take every core from the requests of those logged in.
-    int n = configured > 0 ? configured : std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4);
+    int n = hashes_at_once(configured);
     return HashGate(n, std::max(8, 4 * n));
   }();
   return gate;

@@ -85,7 +85,9 @@ private:
   int busy_ = 0, queued_ = 0;
 };
 
-// The process's gate; `configured` (0 = half the processors, 1 to 4) is read on first use.
+// Password checks at once: `configured`, or when 0 half the processors (1 to 4).
+int hashes_at_once(int configured);
+// The process's gate of hashes_at_once(configured) checks, read on first use.
 HashGate& hash_gate(int configured);
 
 }  // namespace tw::domain

@@ -112,13 +112,14 @@ using Handler = std::function<void(Ctx&)>;
 // A route and the permission it needs, declared together; there is no route without one.
 struct RouteDef {
   RouteDef(std::string method, std::string pattern, domain::Permission permission, Handler handler,
-           bool cacheable = false, bool multipart = false)
+           bool cacheable = false, bool multipart = false, bool slow_lane = false)
       : method(std::move(method)),
         pattern(std::move(pattern)),
         permission(std::move(permission)),
         handler(std::move(handler)),
         cacheable(cacheable),
-        multipart(multipart) {}
+        multipart(multipart),
+        slow_lane(slow_lane) {}
 
   std::string method;   // GET POST PUT PATCH DELETE
   std::string pattern;  // "/api/Clientes/v1/{id}"
@@ -130,9 +131,13 @@ struct RouteDef {
   // The one route that takes a multipart/form-data body (parsed into req.files only after the
   // session and permission checks); every other state-changing route takes JSON only.
   bool multipart = false;
+  // Open to anyone and costly (a password check): served in a lane of its own with a few threads
+  // (http/listener.h), so a flood of it cannot take the workers of those logged in.
+  bool slow_lane = false;
 };
 inline constexpr bool kCacheable = true;
 inline constexpr bool kMultipart = true;
+inline constexpr bool kSlowLane = true;
 
 std::vector<RouteDef>& route_registry();
 

@@ -133,10 +133,18 @@ struct Listener::Impl {
   std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
   std::unordered_map<std::string, size_t> per_address;
 
-  std::mutex qmu;
-  std::condition_variable qcv;
-  std::deque<Job> queue;
-  bool workers_stop = false;
+  // Requests waiting for a worker. Costly requests that anyone can send (logins) wait in a lane
+  // of their own, served by a few threads: a flood of them fills that lane and is refused there,
+  // and the workers and cores stay with everyone else.
+  struct Lane {
+    std::mutex mu;
+    std::condition_variable cv;
+    std::deque<Job> queue;
+    size_t max = 0;
+    bool stop = false;
+  };
+  Lane lane;
+  Lane slow_lane;
 
   net::io_context ioc;
   net::strand<net::io_context::executor_type> strand{net::make_strand(ioc)};
@@ -145,11 +153,16 @@ struct Listener::Impl {
   net::steady_timer accept_pause{strand};
   net::steady_timer drain_timer{strand};
 
-  Impl(ListenerOptions o, ListenerCallbacks c) : opts(o), cb(std::move(c)), budget(o.max_buffered_body_bytes) {}
+  Impl(ListenerOptions o, ListenerCallbacks c) : opts(o), cb(std::move(c)), budget(o.max_buffered_body_bytes) {
+    lane.max = opts.max_queue;
+    slow_lane.max = opts.max_slow_queue;
+  }
 
   ~Impl() {
-    std::lock_guard lock(qmu);
-    queue.clear();
+    for (Lane* l : {&lane, &slow_lane}) {
+      std::lock_guard lock(l->mu);
+      l->queue.clear();
+    }
     if (spare_fd >= 0) ::close(spare_fd);
   }
 
@@ -178,18 +191,18 @@ struct Listener::Impl {
 
   // ---- jobs ----
 
-  // Moves the job into the queue unless it is full.
-  bool enqueue(Job& job) {
+  // Moves the job into the lane's queue unless it is full.
+  static bool enqueue(Lane& l, Job& job) {
     {
-      std::lock_guard lock(qmu);
-      if (queue.size() >= opts.max_queue) return false;
-      queue.push_back(std::move(job));
+      std::lock_guard lock(l.mu);
+      if (l.queue.size() >= l.max) return false;
+      l.queue.push_back(std::move(job));
     }
-    qcv.notify_one();
+    l.cv.notify_one();
     return true;
   }
 
-  void worker_loop();
+  void worker_loop(Lane& l);
 
   // ---- accepting ----
 
@@ -367,7 +380,8 @@ struct Listener::Impl::Session : std::enable_shared_from_this<Session> {
       return write(to_beast(std::move(res), keep_alive, head_only), keep_alive);
     }
     Job job{shared_from_this(), std::move(req), keep_alive, head_only, std::move(lease)};
-    if (!L.enqueue(job)) {
+    bool slow = L.opts.slow_workers > 0 && L.cb.slow && L.cb.slow(job.req);
+    if (!enqueue(slow ? L.slow_lane : L.lane, job)) {
       job.session.reset();
       job.lease.reset();
       return refuse(job.req, 503, keep_alive);
@@ -506,15 +520,15 @@ void Listener::Impl::begin_drain() {
   drain_tick();
 }
 
-void Listener::Impl::worker_loop() {
+void Listener::Impl::worker_loop(Lane& l) {
   while (true) {
     Job job;
     {
-      std::unique_lock lock(qmu);
-      qcv.wait(lock, [this] { return workers_stop || !queue.empty(); });
-      if (queue.empty()) return;
-      job = std::move(queue.front());
-      queue.pop_front();
+      std::unique_lock lock(l.mu);
+      l.cv.wait(lock, [&l] { return l.stop || !l.queue.empty(); });
+      if (l.queue.empty()) return;
+      job = std::move(l.queue.front());
+      l.queue.pop_front();
     }
     if (job.session->gone.load()) {
       // The client left while the request waited: nobody would read the answer.
@@ -584,17 +598,20 @@ void Listener::run() {
   I.do_accept();
 
   std::vector<std::thread> workers;
-  for (int i = 0; i < std::max(1, I.opts.workers); ++i) workers.emplace_back([&I] { I.worker_loop(); });
+  for (int i = 0; i < std::max(1, I.opts.workers); ++i) workers.emplace_back([&I] { I.worker_loop(I.lane); });
+  for (int i = 0; i < I.opts.slow_workers; ++i) workers.emplace_back([&I] { I.worker_loop(I.slow_lane); });
   std::vector<std::thread> io;
   for (int i = 1; i < std::max(1, I.opts.io_threads); ++i) io.emplace_back([&I] { I.ioc.run(); });
   I.ioc.run();
   for (auto& t : io) t.join();
-  {
-    std::lock_guard lock(I.qmu);
-    I.workers_stop = true;
-    I.queue.clear();
+  for (Impl::Lane* l : {&I.lane, &I.slow_lane}) {
+    {
+      std::lock_guard lock(l->mu);
+      l->stop = true;
+      l->queue.clear();
+    }
+    l->cv.notify_all();
   }
-  I.qcv.notify_all();
   for (auto& t : workers) t.join();
 }
 

@@ -32,6 +32,9 @@ struct ListenerOptions {
   size_t max_connections_per_address = 512;
   size_t max_buffered_body_bytes = 128 * 1024 * 1024;  // bodies held in memory at once, all clients
   size_t max_queue = 512;                              // requests waiting for a worker; past it 503
+  // The lane of the requests `slow` picks: its own threads and queue (0 threads: no lane).
+  int slow_workers = 2;
+  size_t max_slow_queue = 16;
 };
 
 struct ListenerCallbacks {
@@ -41,6 +44,8 @@ struct ListenerCallbacks {
   // On an I/O thread, after the head and before the body is read: 0 to go on, or the status to
   // refuse with (the body is then never read). May be empty.
   std::function<int(const Request&, uint64_t body_length)> check_head;
+  // On an I/O thread, with the request read whole: true sends it to the slow lane. May be empty.
+  std::function<bool(const Request&)> slow;
   // On a worker thread.
   std::function<void(Request&, Response&)> handle;
   // A request refused by the HTTP layer itself (malformed 400, too large 413, chunked 411,

@@ -10,6 +10,7 @@
 
 #include "domain/auth.h"
 #include "domain/clock.h"
+#include "domain/login_guard.h"
 #include "domain/permissions.h"
 #include "domain/texto.h"
 #include "http/api.h"
@@ -40,6 +41,7 @@ struct CompiledRoute {
   bool cacheable;
   bool multipart;
   unsigned domains;  // what a kept answer is built from
+  bool slow_lane;
 };
 
 // What each answer kept in memory is built from. An order list reads the orders only (the
@@ -87,7 +89,8 @@ CompiledRoute compile(const RouteDef& d) {
                   d.permission,
                   d.cacheable || listed,
                   d.multipart,
-                  listed ? dep->second : store::kTodos};
+                  listed ? dep->second : store::kTodos,
+                  d.slow_lane};
   auto parts = split_path(d.pattern);
   for (size_t i = 0; i < parts.size(); ++i) {
     auto& p = parts[i];
@@ -269,6 +272,13 @@ struct Server::Impl {
     return ct;
   }
 
+  bool slow_route(const Request& req) const {
+    std::vector<std::pair<std::string, std::string>> params;
+    bool known = false;
+    const CompiledRoute* r = match(req, params, known);
+    return r && r->slow_lane;
+  }
+
   bool upload_route(const Request& req) const {
     std::vector<std::pair<std::string, std::string>> params;
     bool known = false;
@@ -439,9 +449,17 @@ Server::Server(AppConfig cfg, store::Pool& pool) : impl_(std::make_unique<Impl>(
   opts.max_connections_per_address = I.cfg.max_connections_per_address;
   opts.max_buffered_body_bytes = I.cfg.max_body_buffer_mb * 1024 * 1024;
   opts.max_queue = I.cfg.max_queue;
+  // A thread for each password check that may run at once and one more for the quick refusals
+  // (throttled, busy). More threads only let a flood run more of its cheap work beside the
+  // requests of those logged in: with a thread for every caller the gate lets wait as well, the
+  // list p99 under 64 wrong logins a second from changing addresses was 95x to 126x of alone,
+  // against 2x to 29x with these.
+  opts.slow_workers = domain::hashes_at_once(I.cfg.max_hashes) + 1;
+  opts.max_slow_queue = I.cfg.max_login_queue;
   ListenerCallbacks cb;
   cb.fast = [&I](const Request& req, Response& res) { return I.fast(req, res); };
   cb.check_head = [&I](const Request& req, uint64_t len) { return I.check_head(req, len); };
+  cb.slow = [&I](const Request& req) { return I.slow_route(req); };
   cb.handle = [&I](Request& req, Response& res) { I.dispatch(req, res); };
   cb.refuse = [&I](const Request& req, Response& res, int status) { I.refuse(req, res, status); };
   cb.log = [&I](const Request& req, const Response& res) { I.log_line(req, res); };

@@ -34,6 +34,7 @@ struct AppConfig {
   size_t max_body_buffer_mb = 128;  // request bodies held in memory at once, all clients
   size_t max_queue = 512;           // requests waiting for a handler thread; past it 503
   int max_hashes = 0;               // password hashes at once; 0 = half the processors, 1 to 4
+  size_t max_login_queue = 16;      // logins waiting for their own threads; past it 503
 };
 
 class Server {
