@@ -89,14 +89,19 @@ const picker = page.getByTestId('picker-painel');
 await picker.locator('button').first().click();
 await picker.locator('input').fill(String(rol));
 await picker.getByRole('option', { name: new RegExp(`^ROL #${rol} -`) }).click();
-await page.waitForFunction((n) => document.querySelectorAll('[data-testid="card-producao"]:not([hidden])').length === n, LINHAS);
+// The panel draws only the cards in view; the list says how many it holds.
+const listados = (n) => document.querySelector('[data-testid="lista-cards"]')?.dataset.visiveis === String(n);
+await page.waitForFunction(listados, LINHAS);
 await page.locator('body').click({ position: { x: 2, y: 2 } });
 
 // In-page probe: from a key event's time stamp to the first frame after `ready()` holds.
 await page.evaluate(() => {
   const predicados = {
     etapa: (item) => document.querySelector(`[data-testid="card-producao"][data-item="${item}"]`)?.dataset.etapa === 'L',
-    cards: (n) => document.querySelectorAll('[data-testid="card-producao"]:not([hidden])').length === n,
+    // The list holds n cards and the first one drawn is of the filter's stage (R: not advanced).
+    cards: ([n, etapa]) =>
+      document.querySelector('[data-testid="lista-cards"]')?.dataset.visiveis === String(n) &&
+      (!etapa || document.querySelector('[data-testid="card-producao"]')?.dataset.etapa === etapa),
     nada: () => true,
   };
   // Armed before the key is sent; the result is read after.
@@ -180,12 +185,12 @@ for (let i = 0; i < RUNS; i++) {
 // Filter switches: Alt+2 (Recebido: the lines not yet advanced) and back to Alt+1 (all).
 const filtros = [];
 for (let i = 0; i < RUNS; i++) {
-  const [tecla, n] = i % 2 === 0 ? ['2', LINHAS - RUNS] : ['1', LINHAS];
+  const [tecla, n, etapa] = i % 2 === 0 ? ['2', LINHAS - RUNS, 'R'] : ['1', LINHAS, 'L'];
   filtros.push(
-    await medirTecla(tecla, 'Alt', 'cards', n),
+    await medirTecla(tecla, 'Alt', 'cards', [n, etapa]),
   );
 }
-if ((await page.locator('[data-testid="card-producao"]:not([hidden])').count()) !== LINHAS) await page.keyboard.press('Alt+1');
+if (!(await page.evaluate(listados, LINHAS))) await page.keyboard.press('Alt+1');
 
 // An idle keypress: Shift changes nothing, so this is one frame of the page.
 const ocioso = [];

@@ -85,3 +85,51 @@ export function foraDoEstoque(p: Pick<Pedido, 'rol' | 'flgSituacaoPedido' | 'des
   if (!p.flgSituacaoPedido || p.flgSituacaoPedido === 'E') return null;
   return `O pedido ROL #${p.rol} não está em estoque (situação: ${getSituacaoPedidoLabel(p.flgSituacaoPedido, p.desFlgSituacaoPedido)}).`;
 }
+
+/** Height of a card and the gap under it, in pixels: every card has the same height. */
+export const CARD_ALTURA = 96;
+export const CARD_PASSO = CARD_ALTURA + 12;
+/** Cards drawn above and below the visible band, so a key press never lands on an empty slot. */
+export const CARD_MARGEM = 8;
+
+export interface Janela {
+  de: number;
+  ate: number;
+}
+
+/**
+ * The cards to draw: those crossing the visible band plus a margin, as [de, ate). `topoLista` is
+ * the list's top and `topoVisivel`/`alturaVisivel` the band, all in the same coordinates. Nothing
+ * measured yet (a height of 0) draws the first cards of a screen's worth.
+ */
+export function janelaVisivel(
+  total: number,
+  topoLista: number,
+  topoVisivel: number,
+  alturaVisivel: number,
+  passo = CARD_PASSO,
+  margem = CARD_MARGEM,
+): Janela {
+  if (total <= 0) return { de: 0, ate: 0 };
+  const altura = alturaVisivel > 0 ? alturaVisivel : 1080;
+  const y0 = topoVisivel - topoLista;
+  const de = Math.max(0, Math.floor(y0 / passo) - margem);
+  const ate = Math.min(total, Math.max(de, Math.ceil((y0 + altura) / passo) + margem));
+  return { de: Math.min(de, total), ate };
+}
+
+/** How far to scroll so that card `i` is fully inside the band (nearest edge); 0 when it is. */
+export function rolagemAteCard(
+  i: number,
+  topoLista: number,
+  topoVisivel: number,
+  alturaVisivel: number,
+  passo = CARD_PASSO,
+  altura = CARD_ALTURA,
+): number {
+  const topo = topoLista + i * passo;
+  const fim = topo + altura;
+  if (topo < topoVisivel) return topo - topoVisivel;
+  if (fim > topoVisivel + alturaVisivel) return Math.min(topo - topoVisivel, fim - topoVisivel - alturaVisivel);
+  return 0;
+}

@@ -6,8 +6,10 @@ import {
   contarEtapas,
   filtrarPedidos,
   filtroDaTecla,
+  janelaVisivel,
   limitarFoco,
   montarCards,
+  rolagemAteCard,
   rolParaBusca,
 } from './painel';
 import { formatSku, interpretarLeitura, montarItensConferencia, progressoConferencia } from './conferencia';
@@ -103,6 +105,29 @@ describe('panel cards', () => {
     [{ altKey: false, code: 'Digit2', key: '2' }, null],
     [{ altKey: true, ctrlKey: true, code: 'Digit2', key: '2' }, null],
   ])('keys %j → %s', (e, filtro) => expect(filtroDaTecla({ ctrlKey: false, metaKey: false, ...e })).toBe(filtro));
+
+  // Steps of 100 px, cards of 90 px, a margin of 2 cards.
+  it.each([
+    ['list top at the band top', 200, 0, 0, 450, { de: 0, ate: 7 }],
+    ['scrolled 1,000 px into the list', 200, -1000, 0, 450, { de: 8, ate: 17 }],
+    ['near the end', 200, -19_800, 0, 450, { de: 196, ate: 200 }],
+    ['list far below the band: none', 200, 900, 0, 450, { de: 0, ate: 0 }],
+    ['list just below the band: its first cards', 200, 300, 0, 450, { de: 0, ate: 4 }],
+    ['band not measured yet', 200, 0, 0, 0, { de: 0, ate: 13 }],
+    ['a short list', 3, 0, 0, 450, { de: 0, ate: 3 }],
+    ['no cards', 0, 0, 0, 450, { de: 0, ate: 0 }],
+  ])('window: %s', (_caso, total, topoLista, topoVisivel, altura, esperado) =>
+    expect(janelaVisivel(total, topoLista, topoVisivel, altura, 100, 2)).toEqual(esperado),
+  );
+
+  it.each([
+    ['already in view', 2, 0, 0, 450, 0],
+    ['below: its bottom edge comes to the band bottom', 5, 0, 0, 450, 140],
+    ['above: its top edge comes to the band top', 1, -300, 0, 450, -200],
+    ['a band inside the page (focus mode)', 0, 40, 60, 450, -20],
+  ])('scroll to card: %s', (_caso, i, topoLista, topoVisivel, altura, esperado) =>
+    expect(rolagemAteCard(i, topoLista, topoVisivel, altura, 100, 90)).toBe(esperado),
+  );
 });
 
 describe('conference', () => {

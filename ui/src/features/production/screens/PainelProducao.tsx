@@ -23,13 +23,17 @@ import { ToastContainer, useToast } from '../../../components/Toast';
 import { useListShortcuts } from '../../../components/useListShortcuts';
 import type { PageProps } from '../../../frame/pages';
 import {
+  CARD_ALTURA,
+  CARD_PASSO,
   cardsVisiveis,
   contarEtapas,
   FILTROS_ETAPA,
   filtroDaTecla,
   foraDoEstoque,
+  janelaVisivel,
   limitarFoco,
   montarCards,
+  rolagemAteCard,
   rotuloPedido,
   type CardLinha,
   type FiltroEtapa,
@@ -61,45 +65,33 @@ function corEtapa(etapa: string): CSSProperties {
 const ETAPA_TAG =
   'rounded-md px-2 py-0.5 text-xs font-semibold bg-[var(--etl-bg)] text-[var(--etl-fg)] dark:bg-[var(--etd-bg)] dark:text-[var(--etd-fg)]';
 
-const CARD_FORA_DE_VISTA: CSSProperties = { contentVisibility: 'auto', containIntrinsicSize: 'auto 92px' };
-
 interface CardProps {
   // Plain fields, not the card object: an unchanged line keeps its identity across stage changes,
   // so only the changed card paints again (an order may hold hundreds of lines).
   linha: CardLinha['linha'];
   item: number;
   chave: string;
+  /** Offset from the top of the list: every card has the same height (CARD_ALTURA). */
+  topo: number;
   focado: boolean;
   emVoo: boolean;
   onAvancar: (chave: string) => void;
-  registrar: (chave: string, el: HTMLDivElement | null) => void;
 }
 
-const CardProducao = memo(function CardProducao({
-  linha,
-  item,
-  chave,
-  focado,
-  emVoo,
-  onAvancar,
-  registrar,
-}: CardProps) {
+const CardProducao = memo(function CardProducao({ linha, item, chave, topo, focado, emVoo, onAvancar }: CardProps) {
   const etapa = etapaDaLinha(linha);
   const proxima = getProximaEtapa(servicoDaLinha(linha), etapa);
   return (
     <div
-      // Shown or hidden by the panel itself (see `registrar`): a filter switch re-renders no card.
-      ref={(el) => registrar(chave, el)}
       data-testid="card-producao"
       data-item={item}
       data-etapa={etapa}
       data-focado={focado || undefined}
-      // Cards out of view are neither laid out nor painted: an order may hold hundreds of lines.
-      style={CARD_FORA_DE_VISTA}
-      className={`flex items-center gap-4 rounded-lg border bg-card p-4 shadow-sm ${focado ? 'border-2 border-primary ring-2 ring-primary/30' : ''}`}
+      style={{ top: topo, height: CARD_ALTURA }}
+      className={`absolute inset-x-0 flex items-center gap-4 overflow-hidden rounded-lg border bg-card p-4 shadow-sm ${focado ? 'border-2 border-primary ring-2 ring-primary/30' : ''}`}
     >
       <div className="min-w-0 flex-1">
-        <div className="flex flex-wrap items-center gap-2">
+        <div className="flex items-center gap-2 overflow-hidden whitespace-nowrap">
           <span className={ETAPA_TAG} style={corEtapa(etapa)} data-testid="card-etapa">
             {getEtapaLabel(etapa)}
           </span>
@@ -112,7 +104,7 @@ const CardProducao = memo(function CardProducao({
         </div>
         <p className="mt-1 truncate font-medium">{linha.desProduto || linha.nome || 'Produto Indefinido'}</p>
         {linha.marca || linha.cor ? (
-          <p className="flex flex-wrap gap-x-4 text-xs text-muted-foreground">
+          <p className="flex gap-x-4 overflow-hidden whitespace-nowrap text-xs text-muted-foreground">
             {linha.marca ? <span>Marca: {linha.marca}</span> : null}
             {linha.cor ? <span>Cor: {linha.cor}</span> : null}
           </p>
@@ -192,7 +184,6 @@ export default function PainelProducao(_props: Partial<PageProps>) {
   const visiveis = useMemo(() => cardsVisiveis(cards, filtro), [cards, filtro]);
 
   // Latest values for the stable handlers below.
-  const visiveisChaves = useMemo(() => new Set(visiveis.map((c) => c.chave)), [visiveis]);
   const focadoChave = visiveis[limitarFoco(foco, visiveis.length)]?.chave;
   const atual = useRef({ pedido, visiveis, filtro });
   atual.current = { pedido, visiveis, filtro };
@@ -298,26 +289,73 @@ export default function PainelProducao(_props: Partial<PageProps>) {
     return () => document.removeEventListener('keydown', onKey);
   }, [mudarFiltro]);
 
-  // Every card stays mounted; the filter only sets the `hidden` attribute of those it leaves out,
-  // here rather than through the cards' props, so a switch repaints the list without rendering any
-  // card again (an order may hold hundreds of lines).
-  const cardEls = useRef(new Map<string, HTMLDivElement>());
-  const visiveisAtual = useRef(visiveisChaves);
-  visiveisAtual.current = visiveisChaves;
-  const registrar = useCallback((chave: string, el: HTMLDivElement | null) => {
-    if (el) {
-      cardEls.current.set(chave, el);
-      el.hidden = !visiveisAtual.current.has(chave);
-    } else cardEls.current.delete(chave);
-  }, []);
-  useLayoutEffect(() => {
-    for (const [chave, el] of cardEls.current) el.hidden = !visiveisChaves.has(chave);
-  }, [visiveisChaves]);
+  // Only the cards in view (and a margin) are drawn, each at its place in a list as tall as all
+  // of them: an order may hold hundreds of lines, and a filter switch or a stage change then
+  // renders, lays out and paints a screen's worth of cards, not the whole order.
+  const listaRef = useRef<HTMLDivElement>(null);
+  const modoFocoRef = useRef(modoFoco);
+  modoFocoRef.current = modoFoco;
+  const totalRef = useRef(visiveis.length);
+  totalRef.current = visiveis.length;
+  const [banda, setBanda] = useState({ topoLista: 0, topoVisivel: 0, alturaVisivel: 0 });
+  const janela = janelaVisivel(visiveis.length, banda.topoLista, banda.topoVisivel, banda.alturaVisivel);
 
-  // The focused card stays in view whenever the focus moves or the list changes length.
+  // The band the cards are seen through: the window, or the panel itself in focus mode.
+  const medirBanda = useCallback(() => {
+    const lista = listaRef.current;
+    if (!lista) return null;
+    const sc = modoFocoRef.current ? raiz.current : null;
+    return {
+      topoLista: lista.getBoundingClientRect().top,
+      topoVisivel: sc ? sc.getBoundingClientRect().top : 0,
+      alturaVisivel: sc ? sc.clientHeight : window.innerHeight,
+    };
+  }, []);
+  const medir = useCallback(() => {
+    const nova = medirBanda();
+    if (!nova) return;
+    // A new band only when it draws other cards: scrolling within a card's height renders nothing.
+    setBanda((b) => {
+      const n = totalRef.current;
+      const antes = janelaVisivel(n, b.topoLista, b.topoVisivel, b.alturaVisivel);
+      const depois = janelaVisivel(n, nova.topoLista, nova.topoVisivel, nova.alturaVisivel);
+      return antes.de === depois.de && antes.ate === depois.ate ? b : nova;
+    });
+  }, [medirBanda]);
   useEffect(() => {
-    if (focadoChave) cardEls.current.get(focadoChave)?.scrollIntoView({ block: 'nearest' });
-  }, [focadoChave, foco, visiveis.length]);
+    let quadro = 0;
+    const agendar = () => {
+      if (!quadro)
+        quadro = requestAnimationFrame(() => {
+          quadro = 0;
+          medir();
+        });
+    };
+    // Capturing: the panel's own scroll in focus mode does not bubble.
+    window.addEventListener('scroll', agendar, { capture: true, passive: true });
+    window.addEventListener('resize', agendar);
+    return () => {
+      cancelAnimationFrame(quadro);
+      window.removeEventListener('scroll', agendar, { capture: true });
+      window.removeEventListener('resize', agendar);
+    };
+  }, [medir]);
+  useLayoutEffect(() => {
+    medir();
+  }, [medir, visiveis.length, modoFoco, pedido?.rol]);
+
+  // The focused card stays in view whenever the focus moves or the list changes length. Before
+  // the paint, with the cards of the new place drawn in the same frame.
+  useLayoutEffect(() => {
+    if (!focadoChave) return;
+    const b = medirBanda();
+    if (!b) return;
+    const d = rolagemAteCard(limitarFoco(foco, visiveis.length), b.topoLista, b.topoVisivel, b.alturaVisivel);
+    if (!d) return;
+    if (modoFocoRef.current && raiz.current) raiz.current.scrollTop += d;
+    else window.scrollBy(0, d);
+    medir();
+  }, [focadoChave, foco, visiveis.length, medirBanda, medir]);
 
   // Focus mode follows the real full-screen state, so Escape (the system's exit) restores the layout.
   useEffect(() => {
@@ -488,17 +526,25 @@ export default function PainelProducao(_props: Partial<PageProps>) {
                 Nenhum item encontrado nesta etapa para este pedido.
               </p>
             ) : null}
-            <div className="flex flex-col gap-3">
-              {cards.map((c) => (
+            <div
+              ref={listaRef}
+              data-testid="lista-cards"
+              data-visiveis={visiveis.length}
+              className="relative"
+              style={{ height: visiveis.length ? visiveis.length * CARD_PASSO - (CARD_PASSO - CARD_ALTURA) : 0 }}
+            >
+              {visiveis.slice(janela.de, janela.ate).map((c, k) => (
                 <CardProducao
-                  key={c.chave}
+                  // Kept by place: a filter switch or a scroll fills the same elements again
+                  // instead of building new ones (cards hold no state of their own).
+                  key={janela.de + k}
                   linha={c.linha}
                   item={c.item}
                   chave={c.chave}
+                  topo={(janela.de + k) * CARD_PASSO}
                   focado={c.chave === focadoChave}
                   emVoo={emVoo.has(c.chave)}
                   onAvancar={avancar}
-                  registrar={registrar}
                 />
               ))}
             </div>
