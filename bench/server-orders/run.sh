@@ -8,7 +8,8 @@
 #   create POST /api/Pedidos/v1  32 concurrent clients                     (wrk -t2 -c32)
 #          SQLite runs with synchronous=FULL: every answered order is on the disk
 #   writes the same creation again, beside the same run while another user's password is changed
-#          in a loop (argon2id): hashing must not hold the writer (goal: 0.9x or better)
+#          in a loop (argon2id): hashing must not hold the writer (goal: 0.9x or better); beside
+#          it the same loop changing the name only (no hash), three rounds, medians
 # Prints requests/s, p99 and the ratios (server/nginx; creation against the 1,000/s goal).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -151,24 +152,41 @@ printf 'create   %14s %10sms  (32 clients, synchronous=%s; %d orders stored; dup
   "$((AFTER - BEFORE))" "$DUP" "$(awk -v a="$c_rps" 'BEGIN{printf "%.2f", a/1000}')"
 
 # Writes while a password is changed over and over: the hash is made before the write
-# transaction, so the writer never waits on it. Baseline and loaded run back to back.
+# transaction, so the writer never waits on it. Three rounds, each: writes alone, writes beside
+# the password loop, and writes beside the same loop changing only the user's name (no hash: the
+# control, what the loop's own requests and writes cost). The medians of the rounds' ratios are
+# the figures: runs drift by 10 % here, so one pair is not enough to tell 0.85 from 0.95.
 UID_SENHAS=$(curl -s -b "$T/cookies" -H 'Content-Type: application/json' \
   -d '{"nome":"Senhas","email":"senhas@bench.com","username":"senhas","desSenha":"senha-bench-0"}' \
   "$BASE/api/Usuarios/v1" | grep -o '"idUsuario":[0-9]*' | grep -o '[0-9]*$')
 [ -n "$UID_SENHAS" ] || { echo "could not create the password user"; exit 1; }
-read -r w0_rps w0_p99 <<<"$(measure "$BASE/api/Pedidos/v1" 32 "$SESSION" "$T/create.lua")"
-( n=0; while :; do n=$((n + 1))
-    curl -s -o /dev/null -b "$T/cookies" -X PUT -H 'Content-Type: application/json' \
-      -d "{\"senhaHash\":\"senha-bench-$n\"}" "$BASE/api/Usuarios/v1/$UID_SENHAS"
-    echo "$n" >"$T/senhas.count"; done ) &
-LOOP=$!
-sleep 1
-read -r w1_rps w1_p99 <<<"$(measure "$BASE/api/Pedidos/v1" 32 "$SESSION" "$T/create.lua")"
-kill "$LOOP" 2>/dev/null; wait "$LOOP" 2>/dev/null || true
-printf 'writes   %14s %10sms  (order creation, 32 clients, alone)\n' "$w0_rps" "$w0_p99"
-printf 'writes_pw %13s %10sms  (the same while passwords change in a loop: %s changes; ratio: %s, goal 0.90)\n' \
-  "$w1_rps" "$w1_p99" "$(cat "$T/senhas.count" 2>/dev/null || echo 0)" \
-  "$(awk -v a="$w1_rps" -v b="$w0_rps" 'BEGIN{printf "%.2f", (b>0)?a/b:0}')"
+loop_start() {  # printf pattern of the PUT body, %d = iteration
+  ( n=0; while :; do n=$((n + 1))
+      curl -s -o /dev/null -b "$T/cookies" -X PUT -H 'Content-Type: application/json' \
+        -d "$(printf "$1" "$n")" "$BASE/api/Usuarios/v1/$UID_SENHAS"
+      echo "$n" >"$T/loop.count"; done ) &
+  LOOP=$!
+  sleep 1
+}
+loop_stop() { kill "$LOOP" 2>/dev/null; wait "$LOOP" 2>/dev/null || true; cat "$T/loop.count" 2>/dev/null || echo 0; }
+median() { sort -g | awk '{v[NR]=$1} END{print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
+: >"$T/pw.ratios"; : >"$T/ctl.ratios"
+for round in 1 2 3; do
+  read -r w0_rps w0_p99 <<<"$(measure "$BASE/api/Pedidos/v1" 32 "$SESSION" "$T/create.lua")"
+  loop_start '{"senhaHash":"senha-bench-%d"}'
+  read -r w1_rps w1_p99 <<<"$(measure "$BASE/api/Pedidos/v1" 32 "$SESSION" "$T/create.lua")"
+  n_pw=$(loop_stop)
+  loop_start '{"nome":"Senhas %d"}'
+  read -r w2_rps w2_p99 <<<"$(measure "$BASE/api/Pedidos/v1" 32 "$SESSION" "$T/create.lua")"
+  n_ctl=$(loop_stop)
+  r_pw=$(awk -v a="$w1_rps" -v b="$w0_rps" 'BEGIN{printf "%.2f", (b>0)?a/b:0}')
+  r_ctl=$(awk -v a="$w2_rps" -v b="$w0_rps" 'BEGIN{printf "%.2f", (b>0)?a/b:0}')
+  echo "$r_pw" >>"$T/pw.ratios"; echo "$r_ctl" >>"$T/ctl.ratios"
+  printf 'writes   round %d: alone %s/s (p99 %sms); beside password changes %s/s (%s changes, %s); beside name changes %s/s (%s changes, %s)\n' \
+    "$round" "$w0_rps" "$w0_p99" "$w1_rps" "$n_pw" "$r_pw" "$w2_rps" "$n_ctl" "$r_ctl"
+done
+printf 'writes_pw  median ratio %s beside password changes (goal 0.90); control: %s beside name changes (no hash)\n' \
+  "$(median <"$T/pw.ratios")" "$(median <"$T/ctl.ratios")"
 # The reads again with nothing kept in memory: the cost of a database round per request.
 stop_server
 start_server --cache-seconds 0
