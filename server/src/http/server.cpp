@@ -170,6 +170,7 @@ struct Server::Impl {
   store::Pool& pool;
   std::unique_ptr<Listener> listener;
   std::vector<CompiledRoute> routes;
+  std::set<std::string> slow_methods;  // the methods of the routes served in the slow lane
   int bound_port = -1;
   GenerationCache<KnownSession> sessions;
   GenerationCache<std::string> answers;
@@ -272,17 +273,23 @@ struct Server::Impl {
     return ct;
   }
 
-  bool slow_route(const Request& req) const {
+  // The route a request would reach, or none.
+  const CompiledRoute* route_of(const Request& req) const {
     std::vector<std::pair<std::string, std::string>> params;
     bool known = false;
-    const CompiledRoute* r = match(req, params, known);
+    return match(req, params, known);
+  }
+
+  // On the I/O thread, for every request not answered from memory: the method is looked at first,
+  // so requests of a method no slow route has pay no route lookup here.
+  bool slow_route(const Request& req) const {
+    if (!slow_methods.count(req.method)) return false;
+    const CompiledRoute* r = route_of(req);
     return r && r->slow_lane;
   }
 
   bool upload_route(const Request& req) const {
-    std::vector<std::pair<std::string, std::string>> params;
-    bool known = false;
-    const CompiledRoute* r = match(req, params, known);
+    const CompiledRoute* r = route_of(req);
     return r && r->multipart;
   }
 
@@ -434,7 +441,10 @@ Server::Server(AppConfig cfg, store::Pool& pool) : impl_(std::make_unique<Impl>(
   auto& I = *impl_;
   if (I.cfg.public_url.empty()) I.cfg.public_url = "http://" + I.cfg.host + ":" + std::to_string(I.cfg.port);
   while (!I.cfg.public_url.empty() && I.cfg.public_url.back() == '/') I.cfg.public_url.pop_back();
-  for (auto& d : route_registry()) I.routes.push_back(compile(d));
+  for (auto& d : route_registry()) {
+    I.routes.push_back(compile(d));
+    if (d.slow_lane) I.slow_methods.insert(d.method);
+  }
 
   ListenerOptions opts;
   opts.io_threads =
