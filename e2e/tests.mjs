@@ -112,8 +112,9 @@ await test('the form painted before the script runs takes typing and an early En
     assert.deepEqual(logins, [{ username: ADMIN.user, password: ADMIN.password, codigoEmpresa: ADMIN.company }]);
 
     held = new Promise((r) => (release = r));
-    // The held entry script is only preloaded, so the document finishes parsing without it.
-    await p.reload({ waitUntil: 'domcontentloaded' });
+    // The document is parsed while the entry script is held; its inline script has run.
+    await p.reload({ waitUntil: 'commit' });
+    await p.waitForFunction(() => document.readyState !== 'loading');
     assert.equal(await p.locator('[data-prerendered]').count(), 0);
     assert.equal(await p.getByRole('heading', { name: 'Bem-vindo de volta' }).count(), 0);
     release();
@@ -175,6 +176,52 @@ await test('text typed into the painted form, before and while the script takes 
     await p.locator('#password:not([data-prerendered] *)').waitFor();
     await p.keyboard.type('!');
     assert.deepEqual(await fields(), { company: 'DEMO', user: 'admin', password: 'segredo-longo-123!', focus: 'password', prerendered: false });
+  } finally {
+    release();
+    await ctx.close();
+  }
+});
+
+await test('the painted form works on its own script while the app is still loading: checks, the server answer, the login', async () => {
+  const ctx = await launchContext();
+  const p = ctx.pages()[0] ?? (await ctx.newPage());
+  p.setDefaultTimeout(10000);
+  let release = () => {};
+  const held = new Promise((r) => (release = r));
+  // The app's runtime is held; the page's first script is not.
+  await p.route(/\/assets\/boot-[^/]+\.js$/, async (route) => {
+    await held;
+    await route.continue();
+  });
+  const logins = [];
+  p.on('request', (r) => {
+    if (r.url().endsWith('/api/Auth/v1/login')) logins.push(r.postDataJSON());
+  });
+  try {
+    await p.goto(ui, { waitUntil: 'commit' });
+    await p.locator('[data-prerendered][data-live] #codigoEmpresa:focus').waitFor();
+    await p.keyboard.press('Enter');
+    await p.getByText('Código da empresa é obrigatório').waitFor();
+    assert.deepEqual(await p.locator('[data-prerendered] p[id$="-error"]').allTextContents(), [
+      'Código da empresa é obrigatório',
+      'Nome de usuário é obrigatório',
+      'Senha é obrigatória',
+    ]);
+    assert.equal(logins.length, 0);
+    await fillLogin(p, 'wrong-password');
+    await p.locator('[data-prerendered] [role="alert"]').waitFor();
+    assert.match(await p.locator('[role="alert"]').textContent(), /incorret/i);
+    await p.getByLabel('Senha', { exact: true }).fill(ADMIN.password);
+    await p.getByLabel('Senha', { exact: true }).press('Enter');
+    await p.waitForFunction(() => JSON.parse(localStorage.getItem('auth-storage') || '{}').state?.isAuthenticated === true);
+    assert.equal(await p.locator('[data-prerendered]').count(), 1, 'the runtime ran before it was released');
+    assert.deepEqual(logins, [
+      { username: ADMIN.user, password: 'wrong-password', codigoEmpresa: ADMIN.company },
+      { username: ADMIN.user, password: ADMIN.password, codigoEmpresa: ADMIN.company },
+    ]);
+    release();
+    await p.getByTestId('page-title').waitFor();
+    assert.equal(logins.length, 2);
   } finally {
     release();
     await ctx.close();

@@ -52,19 +52,19 @@ function prerenderLogin(): Plugin {
           const painted = (mod.paintedMarkup as (m: string) => string)(markup);
           const slot = '<div id="root"></div>';
           if (!html.includes(slot)) throw new Error('index.html has no empty #root to fill');
-          // The entry is started by the page's inline script once the static form has been
-          // painted: preloading it would have its compile hold up that paint.
+          // The entry is small (it drives the painted form and starts the app's runtime a frame
+          // later): it is fetched from the head, beside the page, without holding up the parse,
+          // and waits for the form's markup and the inline script if it comes first.
           const entry = /<script type="module" crossorigin src="([^"]+)"><\/script>/;
           if (!entry.test(html)) throw new Error('entry script tag not found in index.html');
           // Only the rules the static form uses block the first paint, inlined; the whole style
-          // sheet is named for the inline script, which applies it after that paint, before the
-          // entry runs. Nothing is fetched before the first paint.
+          // sheet is named for the inline script, which applies it after that paint.
           const sheet = /<link rel="stylesheet" crossorigin href="([^"]+)">/;
           if (!sheet.test(html)) throw new Error('style sheet link not found in index.html');
           const critical = await criticalCss(painted);
           return html
-            .replace(entry, '<meta name="tidewell-entry" content="$1">')
             .replace(/\s*<link rel="modulepreload"[^>]*>/g, '')
+            .replace(entry, () => `<script type="module" crossorigin src="${entry.exec(html)![1]}"></script>`)
             .replace(
               sheet,
               () => `<style>${critical}</style>\n    <meta name="tidewell-styles" content="${sheet.exec(html)![1]}">`,

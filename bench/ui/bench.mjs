@@ -19,7 +19,11 @@ const html = readFileSync(join(dist, 'index.html'), 'utf8');
 const entry = /(?:src|href|content)="\/?(assets\/index-[^"]+\.js)"/.exec(html)?.[1];
 if (!entry) throw new Error('entry chunk not found in ui/dist/index.html');
 const br = (buf) => brotliCompressSync(buf, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
-const entryBytes = readFileSync(join(dist, entry));
+// The entry drives the painted login form and starts the app's runtime (React and the app's shell),
+// which comes in a chunk of its own: both are counted as the entry's weight.
+const entryOnly = readFileSync(join(dist, entry));
+const runtime = /(boot-[^"'`/]+\.js)/.exec(entryOnly.toString())?.[1];
+const entryBytes = runtime ? Buffer.concat([entryOnly, readFileSync(join(dist, 'assets', runtime))]) : entryOnly;
 const css = readdirSync(join(dist, 'assets')).filter((f) => f.endsWith('.css'));
 const cssBr = css.reduce((n, f) => n + br(readFileSync(join(dist, 'assets', f))), 0);
 const entryBr = br(entryBytes);
@@ -39,15 +43,16 @@ const launch = () =>
 let browser;
 
 // The first animation frame at which the company field can take typing, and (live = true) the
-// first at which it belongs to the running script rather than to the static markup painted before
-// it. Watched from inside the page from its first moment, so the driver's round trips don't count.
+// first at which a running script drives it: the painted form once its script has taken it
+// (data-live), or the live screen that replaced it. Watched from inside the page from its first
+// moment, so the driver's round trips don't count.
 async function timeToInput(path, live = false) {
   const context = await browser.newContext();
   const page = await context.newPage();
   await page.addInitScript((live) => {
     const check = () => {
       const el = document.getElementById('codigoEmpresa');
-      const ok = el && !el.disabled && el.getBoundingClientRect().width > 0 && !(live && el.closest('[data-prerendered]'));
+      const ok = el && !el.disabled && el.getBoundingClientRect().width > 0 && !(live && el.closest('[data-prerendered]:not([data-live])'));
       if (ok) window.__formReady = performance.now();
       else requestAnimationFrame(check);
     };
@@ -86,7 +91,7 @@ killAll();
 const kb = (n) => (n / 1024).toFixed(1);
 const mb = median(blank);
 const ml = median(login);
-console.log(`entry chunk ${entry}: ${kb(entryBytes.length)} KiB raw, ${kb(entryBr)} KiB brotli-11 (goal <= 150 KiB: ${(entryBr / (150 * 1024)).toFixed(2)}x of budget); style sheet ${kb(cssBr)} KiB brotli`);
+console.log(`entry chunk ${entry}${runtime ? ` with ${runtime}` : ''}: ${kb(entryBytes.length)} KiB raw, ${kb(entryBr)} KiB brotli-11 (goal <= 150 KiB: ${(entryBr / (150 * 1024)).toFixed(2)}x of budget); style sheet ${kb(cssBr)} KiB brotli`);
 console.log(`login form interactive: median ${ml.toFixed(1)} ms vs blank page ${mb.toFixed(1)} ms over ${RUNS} runs in ${SESSIONS} browser sessions -> ${(ml / mb).toFixed(2)}x (goal <= 1.5x)`);
 const mv = median(live);
 console.log(`login form driven by the script: median ${mv.toFixed(1)} ms -> ${(mv / mb).toFixed(2)}x of the blank page (goal <= 2x)`);

@@ -3,19 +3,22 @@ import { AlertCircle, BarChart3, ClipboardList, Eye, EyeOff, LoaderCircle } from
 import { useAuthStore } from './authStore';
 import { APP_ICON, PRODUCT_NAME } from './brand';
 import { ThemeToggle } from './ThemeToggle';
-import { takeStaticLogin, type LoginField } from './staticLogin';
+import { takeStaticLogin } from './staticLogin';
+import { loginCredentials, validateLogin, type LoginErrors, type LoginField } from './loginRules';
+import {
+  ALERT_CLASS,
+  BUSY_TEXT,
+  FIELD_ERROR_CLASS,
+  INPUT_CLASS,
+  INPUT_ERROR_CLASS,
+  INPUT_OK_CLASS,
+  SUBMIT_TEXT,
+} from './loginLook';
+
+export { validateLogin } from './loginRules';
 
 type Field = LoginField;
-type FieldErrors = Partial<Record<Field, string>>;
-
-export function validateLogin(values: Record<Field, string>): FieldErrors {
-  const errors: FieldErrors = {};
-  if (!values.codigoEmpresa.trim()) errors.codigoEmpresa = 'Código da empresa é obrigatório';
-  if (!values.username.trim()) errors.username = 'Nome de usuário é obrigatório';
-  if (!values.password.trim()) errors.password = 'Senha é obrigatória';
-  else if (values.password.length < 3) errors.password = 'Senha deve ter pelo menos 3 caracteres';
-  return errors;
-}
+type FieldErrors = LoginErrors;
 
 function YearLine() {
   return (
@@ -55,14 +58,12 @@ function InputField(props: {
           onChange={(e) => onChange(e.target.value)}
           aria-invalid={!!error}
           aria-describedby={error ? `${id}-error` : undefined}
-          className={`h-11 w-full rounded-lg border bg-background px-3 text-sm text-foreground outline-none transition placeholder:text-muted-foreground focus:ring-2 focus:ring-ring/40 disabled:opacity-60 ${
-            trailing ? 'pr-11' : ''
-          } ${error ? 'border-red-500 focus:ring-red-500/30' : 'border-input'}`}
+          className={`${INPUT_CLASS} ${trailing ? 'pr-11' : ''} ${error ? INPUT_ERROR_CLASS : INPUT_OK_CLASS}`}
         />
         {trailing}
       </div>
       {error && (
-        <p id={`${id}-error`} className="text-xs text-red-600 dark:text-red-400">
+        <p id={`${id}-error`} className={FIELD_ERROR_CLASS}>
           {error}
         </p>
       )}
@@ -82,8 +83,8 @@ export function LoginScreen() {
       : { codigoEmpresa: '', username: '', password: '' },
   );
   const formRef = useRef<HTMLFormElement>(null);
-  const [errors, setErrors] = useState<FieldErrors>({});
-  const [showPassword, setShowPassword] = useState(false);
+  const [errors, setErrors] = useState<FieldErrors>(() => handoff?.errors ?? {});
+  const [showPassword, setShowPassword] = useState(() => handoff?.showPassword ?? false);
 
   // In the commit that replaces the static form, before the browser handles the next key: a key
   // typed during the take-over must land in the field it was typed in, not in the autofocused one.
@@ -110,11 +111,7 @@ export function LoginScreen() {
     const found = validateLogin(values);
     setErrors(found);
     if (Object.keys(found).length > 0) return;
-    await login({
-      username: values.username.trim(),
-      password: values.password,
-      codigoEmpresa: values.codigoEmpresa.trim().toUpperCase(),
-    });
+    await login(loginCredentials(values));
   };
 
   return (
@@ -216,10 +213,7 @@ export function LoginScreen() {
                   }
                 />
                 {error && (
-                  <div
-                    role="alert"
-                    className="flex items-start gap-2 rounded-lg border border-red-300 bg-red-50 p-3 text-sm text-red-700 dark:border-red-800 dark:bg-red-950/50 dark:text-red-300"
-                  >
+                  <div role="alert" className={ALERT_CLASS}>
                     <AlertCircle className="mt-0.5 h-4 w-4 shrink-0" />
                     <span>{error}</span>
                   </div>
@@ -231,10 +225,10 @@ export function LoginScreen() {
                   {isLoading ? (
                     <>
                       <LoaderCircle className="h-4 w-4 animate-spin" />
-                      Entrando...
+                      {BUSY_TEXT}
                     </>
                   ) : (
-                    'Entrar'
+                    SUBMIT_TEXT
                   )}
                 </button>
               </fieldset>

@@ -1,33 +1,56 @@
 // The built page carries the login form as static markup (data-prerendered), so it can be typed
-// into before the script has loaded. The live form takes over what is already there: the values,
-// the focused field with its caret, and an Enter pressed early (the page's inline script marks
-// the form with data-submitted instead of letting the browser send it).
-export type LoginField = 'codigoEmpresa' | 'username' | 'password';
+// into before any script has loaded. A small script (staticLoginDriver.ts) then drives that form
+// on its own: it checks the fields, sends the login and shows the answer, while the app's runtime
+// is still on its way. The live screen takes over what is there: the values, the field errors,
+// the focused field with its caret, and an Enter pressed before either script ran (the page's
+// inline script marks the form with data-submitted instead of letting the browser send it).
+import { LOGIN_FIELDS, type LoginErrors, type LoginField } from './loginRules';
+
+export type { LoginField } from './loginRules';
 
 export interface StaticLogin {
   values: Record<LoginField, string>;
+  errors: LoginErrors;
+  showPassword: boolean;
   focus: LoginField | null;
   selection: [number, number] | null;
   submit: boolean;
   applied: boolean;
 }
 
-const FIELDS: LoginField[] = ['codigoEmpresa', 'username', 'password'];
 let handoff: StaticLogin | null | undefined;
+// Set while the painted form is driven by its script: what it has shown, and how to stop it.
+let driven: { errors: () => LoginErrors; stop: () => void } | null = null;
+
+/** The static form under the driver's care; `stop` detaches it when the live screen takes over. */
+export function driveStatic(errors: () => LoginErrors, stop: () => void): void {
+  driven = { errors, stop };
+}
 
 function read(): StaticLogin | null {
   const form = typeof document === 'undefined' ? null : document.querySelector('[data-prerendered]');
   if (!form) return null;
   const field = (name: LoginField) => form.querySelector<HTMLInputElement>(`#${name}`);
-  const values = Object.fromEntries(FIELDS.map((f) => [f, field(f)?.value ?? ''])) as Record<LoginField, string>;
+  const values = Object.fromEntries(LOGIN_FIELDS.map((f) => [f, field(f)?.value ?? ''])) as Record<LoginField, string>;
   const active = document.activeElement;
-  const focus = FIELDS.find((f) => field(f) === active) ?? null;
+  const focus = LOGIN_FIELDS.find((f) => field(f) === active) ?? null;
   let selection: [number, number] | null = null;
   if (focus) {
     const el = field(focus)!;
     selection = el.selectionStart === null ? null : [el.selectionStart, el.selectionEnd ?? el.selectionStart];
   }
-  return { values, focus, selection, submit: form.hasAttribute('data-submitted'), applied: false };
+  const errors = driven?.errors() ?? {};
+  driven?.stop();
+  driven = null;
+  return {
+    values,
+    errors,
+    showPassword: field('password')?.type === 'text',
+    focus,
+    selection,
+    submit: form.hasAttribute('data-submitted'),
+    applied: false,
+  };
 }
 
 /** The static form's state, read once; null once the live form has taken it over (a later login screen starts empty). */
@@ -39,4 +62,5 @@ export function takeStaticLogin(): StaticLogin | null {
 /** For tests: forget what was read so the next call reads the page again. */
 export function resetStaticLogin(): void {
   handoff = undefined;
+  driven = null;
 }
