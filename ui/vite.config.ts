@@ -24,8 +24,24 @@ async function criticalCss(markup: string): Promise<string> {
   );
 }
 
-// Writes the login form, rendered by its own component, into the built index.html: the form is
-// painted and takes typing before the entry script has loaded and run.
+/** The painted login form's script, bundled on its own for the page to carry inline. */
+async function inlineLoginDriver(): Promise<string> {
+  const { build } = await import('esbuild');
+  const out = await build({
+    entryPoints: [fileURLToPath(new URL('src/core/staticLoginInline.ts', import.meta.url))],
+    bundle: true,
+    format: 'iife',
+    minify: true,
+    target: 'es2020',
+    write: false,
+    logLevel: 'silent',
+  });
+  return out.outputFiles[0].text.trim().replace(/<\/script/gi, '<\\/script');
+}
+
+// Writes the login form, rendered by its own component, into the built index.html with the
+// script that drives it: the form is painted, takes typing and checks its fields before the
+// entry script has loaded and run.
 function prerenderLogin(): Plugin {
   return {
     name: 'tidewell-prerender-login',
@@ -52,9 +68,9 @@ function prerenderLogin(): Plugin {
           const painted = (mod.paintedMarkup as (m: string) => string)(markup);
           const slot = '<div id="root"></div>';
           if (!html.includes(slot)) throw new Error('index.html has no empty #root to fill');
-          // The entry is small (it drives the painted form and starts the app's runtime a frame
-          // later): it is fetched from the head, beside the page, without holding up the parse,
-          // and waits for the form's markup and the inline script if it comes first.
+          // The entry is small (it connects the painted form's script to the session store and
+          // starts the app's runtime a frame later): fetched from the head, beside the page, and
+          // run once the page is parsed.
           const entry = /<script type="module" crossorigin src="([^"]+)"><\/script>/;
           if (!entry.test(html)) throw new Error('entry script tag not found in index.html');
           // Only the rules the static form uses block the first paint, inlined; the whole style
@@ -62,14 +78,16 @@ function prerenderLogin(): Plugin {
           const sheet = /<link rel="stylesheet" crossorigin href="([^"]+)">/;
           if (!sheet.test(html)) throw new Error('style sheet link not found in index.html');
           const critical = await criticalCss(painted);
+          const driver = await inlineLoginDriver();
+          if (!html.includes('</body>')) throw new Error('index.html has no </body>');
           return html
             .replace(/\s*<link rel="modulepreload"[^>]*>/g, '')
-            .replace(entry, () => `<script type="module" crossorigin src="${entry.exec(html)![1]}"></script>`)
             .replace(
               sheet,
               () => `<style>${critical}</style>\n    <meta name="tidewell-styles" content="${sheet.exec(html)![1]}">`,
             )
-            .replace(slot, `<div id="root">${markup}</div>`);
+            .replace(slot, `<div id="root">${markup}</div>`)
+            .replace('</body>', () => `  <script>${driver}</script>\n  </body>`);
         } finally {
           await server.close();
         }

@@ -11,3 +11,8 @@ interface ImportMetaEnv {
 interface ImportMeta {
   readonly env: ImportMetaEnv;
 }
+
+interface Window {
+  /** The painted login form's script (core/staticLoginDriver.ts), while it drives the form. */
+  __twStaticLogin?: import('./core/staticLoginDriver').StaticLoginDriver | null;
+}

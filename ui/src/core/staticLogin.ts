@@ -1,9 +1,8 @@
 // The built page carries the login form as static markup (data-prerendered), so it can be typed
-// into before any script has loaded. A small script (staticLoginDriver.ts) then drives that form
-// on its own: it checks the fields, sends the login and shows the answer, while the app's runtime
-// is still on its way. The live screen takes over what is there: the values, the field errors,
-// the focused field with its caret, and an Enter pressed before either script ran (the page's
-// inline script marks the form with data-submitted instead of letting the browser send it).
+// into from its first frame, driven by a small script written into the page (staticLoginDriver.ts)
+// while the app's runtime is still on its way. The live screen takes over what is there: the
+// values, the field errors, the focused field with its caret, and an Enter not sent yet (the
+// form is marked with data-submitted instead of letting the browser send it).
 import { LOGIN_FIELDS, type LoginErrors, type LoginField } from './loginRules';
 
 export type { LoginField } from './loginRules';
@@ -19,13 +18,6 @@ export interface StaticLogin {
 }
 
 let handoff: StaticLogin | null | undefined;
-// Set while the painted form is driven by its script: what it has shown, and how to stop it.
-let driven: { errors: () => LoginErrors; stop: () => void } | null = null;
-
-/** The static form under the driver's care; `stop` detaches it when the live screen takes over. */
-export function driveStatic(errors: () => LoginErrors, stop: () => void): void {
-  driven = { errors, stop };
-}
 
 function read(): StaticLogin | null {
   const form = typeof document === 'undefined' ? null : document.querySelector('[data-prerendered]');
@@ -39,9 +31,11 @@ function read(): StaticLogin | null {
     const el = field(focus)!;
     selection = el.selectionStart === null ? null : [el.selectionStart, el.selectionEnd ?? el.selectionStart];
   }
+  // The painted form's script, if it drives the form: what it has shown, then it lets go.
+  const driven = window.__twStaticLogin;
   const errors = driven?.errors() ?? {};
   driven?.stop();
-  driven = null;
+  window.__twStaticLogin = null;
   return {
     values,
     errors,
@@ -62,5 +56,4 @@ export function takeStaticLogin(): StaticLogin | null {
 /** For tests: forget what was read so the next call reads the page again. */
 export function resetStaticLogin(): void {
   handoff = undefined;
-  driven = null;
 }

@@ -3,6 +3,7 @@ import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { renderLoginMarkup } from '../prerender';
 import { useAuthStore } from './authStore';
+import { useTheme } from './theme';
 import { LoginScreen } from './LoginScreen';
 import { driveStaticLogin } from './staticLoginDriver';
 import { resetStaticLogin } from './staticLogin';
@@ -13,8 +14,10 @@ function paint() {
   host.innerHTML = renderLoginMarkup();
   document.body.append(host);
   resetStaticLogin();
-  const stop = driveStaticLogin();
-  expect(stop).not.toBeNull();
+  const driver = driveStaticLogin();
+  expect(driver).not.toBeNull();
+  window.__twStaticLogin = driver;
+  driver!.connect(useAuthStore, useTheme);
   const root = host.querySelector<HTMLElement>('[data-prerendered]')!;
   const field = (id: string) => root.querySelector<HTMLInputElement>(`#${id}`)!;
   return { host, root, field };
@@ -22,7 +25,7 @@ function paint() {
 
 const texts = (root: HTMLElement) => [...root.querySelectorAll('p[id$="-error"]')].map((p) => p.textContent);
 
-describe('the painted login form, driven before the app has loaded', () => {
+describe('the painted login form, driven by its own script', () => {
   const login = vi.fn(async () => ({ success: false }));
   beforeEach(() => {
     login.mockClear();
@@ -71,20 +74,30 @@ describe('the painted login form, driven before the app has loaded', () => {
     expect(root.querySelector('[role="alert"]')).toBeNull();
   });
 
-  it('an Enter held before it ran is sent once; the live screen takes over values and errors, and it stops', async () => {
+  it('an Enter before the store is connected is held, then sent once; the live screen takes over values and errors, and it stops', async () => {
     const host = document.createElement('div');
     host.innerHTML = renderLoginMarkup();
     document.body.append(host);
     const root = host.querySelector<HTMLElement>('[data-prerendered]')!;
-    root.querySelector<HTMLInputElement>('#codigoEmpresa')!.value = 'demo';
-    root.querySelector<HTMLInputElement>('#username')!.value = 'ana';
-    root.setAttribute('data-submitted', '');
+    const field = (id: string) => root.querySelector<HTMLInputElement>(`#${id}`)!;
     resetStaticLogin();
-    driveStaticLogin();
+    const driver = driveStaticLogin()!;
+    window.__twStaticLogin = driver;
+    field('codigoEmpresa').value = 'demo';
+    field('username').value = 'ana';
+    field('password').value = 'segredo';
+    root.querySelector('form')!.requestSubmit();
+    expect(root).toHaveAttribute('data-submitted');
+    expect(root.querySelector('button[type="submit"]')).toHaveTextContent('Entrando...');
+    driver.connect(useAuthStore, useTheme);
     expect(root).not.toHaveAttribute('data-submitted');
-    expect(login).not.toHaveBeenCalled();
-    expect(texts(root)).toEqual(['Senha é obrigatória']);
+    expect(login).toHaveBeenCalledExactlyOnceWith({ username: 'ana', password: 'segredo', codigoEmpresa: 'DEMO' });
+    login.mockClear();
 
+    // A field error on show when the live screen arrives.
+    field('password').value = '';
+    root.querySelector('form')!.requestSubmit();
+    expect(texts(root)).toEqual(['Senha é obrigatória']);
     render(<LoginScreen />);
     host.remove();
     expect(root).not.toHaveAttribute('data-live');
@@ -95,6 +108,7 @@ describe('the painted login form, driven before the app has loaded', () => {
     expect(root.querySelector('[role="alert"]')).toBeNull();
     useAuthStore.setState({ error: null });
     await userEvent.type(screen.getByLabelText('Senha'), 'segredo{Enter}');
+    expect(window.__twStaticLogin).toBeNull();
     expect(login).toHaveBeenCalledExactlyOnceWith({ username: 'ana', password: 'segredo', codigoEmpresa: 'DEMO' });
   });
 });

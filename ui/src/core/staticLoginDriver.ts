@@ -1,10 +1,10 @@
-// Drives the login form painted from the built page, with plain DOM calls: it is loaded with the
-// page's first script, long before the app's runtime, so the form checks its fields, sends the
-// login and shows the answer from the moment it is painted. When the live screen takes the form
-// over (LoginScreen, through staticLogin.ts), this stops and hands on what it has shown.
-import { useAuthStore } from './authStore';
-import { useTheme } from './theme';
-import { driveStatic } from './staticLogin';
+// Drives the login form painted from the built page, with plain DOM calls. The build writes it
+// into the page itself, right after the form (staticLoginInline.ts), so the form checks its
+// fields from its first frame; the page's module connects the session store and the theme a
+// moment later (main.tsx), and from then on it sends the login and shows the answer. An Enter
+// pressed before that is held (data-submitted) and sent on connect. When the live screen takes
+// the form over (LoginScreen, through staticLogin.ts), this stops and hands on what it has shown.
+import type { AuthState } from './authStore';
 import { LOGIN_FIELDS, loginCredentials, validateLogin, type LoginErrors, type LoginField } from './loginRules';
 import { ALERT_CLASS, BUSY_TEXT, FIELD_ERROR_CLASS, INPUT_ERROR_CLASS, INPUT_OK_CLASS, SUBMIT_TEXT } from './loginLook';
 
@@ -40,11 +40,30 @@ const alertIcon = () =>
   ]);
 const busyIcon = () => icon('h-4 w-4 animate-spin', [['path', { d: 'M21 12a9 9 0 1 1-6.219-8.56' }]]);
 
+/** The session store as the driver uses it (the auth store). */
+export interface LoginStore {
+  getState(): Pick<AuthState, 'isLoading' | 'isAuthenticated' | 'error' | 'clearError' | 'login'>;
+  subscribe(listener: () => void): () => void;
+}
+/** The theme store as the driver uses it. */
+export interface ThemeStore {
+  getState(): { toggle(): void };
+}
+
+export interface StaticLoginDriver {
+  /** The page's module has loaded: logins go to `store`, the theme button to `theme`. */
+  connect(store: LoginStore, theme: ThemeStore): void;
+  /** The field errors on show, for the live screen. */
+  errors(): LoginErrors;
+  /** Lets the form go (the live screen has taken it over). */
+  stop(): void;
+}
+
 /**
  * Takes the painted form (`[data-prerendered]`) into this script's care and marks it
- * `data-live`. Returns the function that lets it go, or null when the page has no painted form.
+ * `data-live`; null when the page has no painted form (a restored session, the dev server).
  */
-export function driveStaticLogin(): (() => void) | null {
+export function driveStaticLogin(): StaticLoginDriver | null {
   const root = document.querySelector<HTMLElement>('[data-prerendered]');
   const form = root?.querySelector('form');
   const fieldset = form?.querySelector('fieldset');
@@ -54,6 +73,9 @@ export function driveStaticLogin(): (() => void) | null {
   if (LOGIN_FIELDS.some((f) => !input(f))) return null;
 
   let errors: LoginErrors = {};
+  let store: LoginStore | null = null;
+  let theme: ThemeStore | null = null;
+  let themeToggles = 0;
   const undo: (() => void)[] = [];
   const on = <K extends keyof HTMLElementEventMap>(
     el: HTMLElement,
@@ -91,12 +113,14 @@ export function driveStaticLogin(): (() => void) | null {
     for (const f of LOGIN_FIELDS) showFieldError(f, errors[f]);
   };
 
-  // The server's answer and the busy state, as the store has them.
+  // The busy state and the server's answer, as the store has them; a login held for the store
+  // shows as busy.
   const render = () => {
     // The live screen has replaced the page without reading the form (a session restored).
     if (!root.isConnected) return stop();
-    const { isLoading, isAuthenticated, error } = useAuthStore.getState();
-    const busy = isLoading || isAuthenticated;
+    const state = store?.getState();
+    const busy = root.hasAttribute('data-submitted') || !!state?.isLoading || !!state?.isAuthenticated;
+    const error = state?.error;
     fieldset.disabled = busy;
     form.setAttribute('aria-busy', String(busy));
     submitButton.replaceChildren(...(busy ? [busyIcon(), BUSY_TEXT] : [SUBMIT_TEXT]));
@@ -114,26 +138,35 @@ export function driveStaticLogin(): (() => void) | null {
     }
     alert.querySelector('span')!.textContent = error;
   };
-  undo.push(useAuthStore.subscribe(render));
 
   const values = () => Object.fromEntries(LOGIN_FIELDS.map((f) => [f, input(f).value])) as Record<LoginField, string>;
 
   const send = () => {
-    root.removeAttribute('data-submitted');
-    const store = useAuthStore.getState();
-    if (store.isLoading) return;
-    store.clearError();
+    const state = store?.getState();
+    if (state?.isLoading) return;
+    state?.clearError();
     const found = validateLogin(values());
     showErrors(found);
     if (Object.keys(found).length > 0) {
+      root.removeAttribute('data-submitted');
+      render();
       input(LOGIN_FIELDS.find((f) => found[f])!).focus();
       return;
     }
-    void store.login(loginCredentials(values()));
+    if (!state) {
+      // Sent as soon as the store is connected.
+      root.setAttribute('data-submitted', '');
+      render();
+      return;
+    }
+    root.removeAttribute('data-submitted');
+    void state.login(loginCredentials(values()));
   };
 
   on(form, 'submit', (e) => {
     e.preventDefault();
+    // The page's inline script would mark the form as held (data-submitted): this sends it.
+    e.stopPropagation();
     send();
   });
   for (const f of LOGIN_FIELDS) {
@@ -145,7 +178,7 @@ export function driveStaticLogin(): (() => void) | null {
         if (start !== null) el.setSelectionRange(start, end ?? start);
       }
       if (errors[f]) showErrors({ ...errors, [f]: undefined });
-      if (useAuthStore.getState().error) useAuthStore.getState().clearError();
+      if (store?.getState().error) store.getState().clearError();
     });
   }
 
@@ -157,29 +190,45 @@ export function driveStaticLogin(): (() => void) | null {
       reveal.setAttribute('aria-label', shown ? 'Mostrar senha' : 'Ocultar senha');
     });
 
-  // The painted button was written with the light theme's words.
+  // The painted button was written with the light theme's words; the page's theme class is
+  // already right.
   const themeButton = root.querySelector<HTMLButtonElement>('[data-testid="theme-toggle"]');
   const themeTitle = () => {
-    const title = useTheme.getState().isDark ? 'Mudar para modo claro' : 'Mudar para modo escuro';
+    const dark = document.documentElement.classList.contains('dark');
+    const title = dark ? 'Mudar para modo claro' : 'Mudar para modo escuro';
     themeButton!.title = title;
     themeButton!.setAttribute('aria-label', title);
   };
+  const toggleTheme = () => {
+    if (theme) theme.getState().toggle();
+    else themeToggles++;
+    themeTitle();
+  };
   if (themeButton) {
     themeTitle();
-    on(themeButton, 'click', () => {
-      useTheme.getState().toggle();
-      themeTitle();
-    });
+    on(themeButton, 'click', toggleTheme);
   }
 
   const stop = () => {
     for (const u of undo.splice(0)) u();
     root.removeAttribute('data-live');
   };
-  driveStatic(() => errors, stop);
   root.setAttribute('data-live', '');
   render();
-  // Enter pressed before this script ran: the page's inline script held it.
-  if (root.hasAttribute('data-submitted')) send();
-  return stop;
+  return {
+    connect(s, t) {
+      if (store || !root.isConnected) return;
+      store = s;
+      theme = t;
+      undo.push(s.subscribe(render));
+      const odd = themeToggles % 2 === 1;
+      themeToggles = 0;
+      if (odd) toggleTheme();
+      render();
+      // An Enter held before: by the page's inline script, or by this script before the store.
+      if (root.hasAttribute('data-submitted')) send();
+    },
+    errors: () => errors,
+    stop,
+  };
 }
