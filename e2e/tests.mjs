@@ -77,20 +77,28 @@ await test('a reload keeps the session without a login call', async () => {
   assert.ok(!apiCalls.some((p) => p.endsWith('/login') || p.endsWith('/validate')), `calls: ${apiCalls.join(', ')}`);
 });
 
-await test('the form painted before the script runs takes typing and an early Enter; a restored session never shows it', async () => {
+// A fresh browser whose requests for `script` wait until `release()`; `hold()` holds the next
+// ones again. The logins the page sends are kept in `logins`.
+async function pageHolding(script) {
   const ctx = await launchContext();
   const p = ctx.pages()[0] ?? (await ctx.newPage());
   p.setDefaultTimeout(10000);
-  let release;
-  let held = new Promise((r) => (release = r));
-  await p.route(/\/assets\/index-[^/]+\.js$/, async (route) => {
-    await held;
+  const gate = { logins: [], release: () => {}, held: null };
+  gate.hold = () => (gate.held = new Promise((r) => (gate.release = r)));
+  gate.hold();
+  await p.route(script, async (route) => {
+    await gate.held;
     await route.continue();
   });
-  const logins = [];
   p.on('request', (r) => {
-    if (r.url().endsWith('/api/Auth/v1/login')) logins.push(r.postDataJSON());
+    if (r.url().endsWith('/api/Auth/v1/login')) gate.logins.push(r.postDataJSON());
   });
+  return { ctx, p, gate };
+}
+
+await test('the form painted before the script runs takes typing and an early Enter; a restored session never shows it', async () => {
+  const { ctx, p, gate } = await pageHolding(/\/assets\/index-[^/]+\.js$/);
+  const { logins } = gate;
   try {
     await p.goto(ui, { waitUntil: 'commit' });
     await p.locator('[data-prerendered] #codigoEmpresa:focus').waitFor();
@@ -107,36 +115,28 @@ await test('the form painted before the script runs takes typing and an early En
     await p.locator('[data-prerendered][data-submitted]').waitFor();
     assert.equal(new URL(p.url()).search, '', 'the static form must not be sent by the browser');
     assert.equal(logins.length, 0);
-    release();
+    gate.release();
     await p.getByTestId('page-title').waitFor();
     assert.deepEqual(logins, [{ username: ADMIN.user, password: ADMIN.password, codigoEmpresa: ADMIN.company }]);
 
-    held = new Promise((r) => (release = r));
+    gate.hold();
     // The document is parsed while the entry script is held; its inline script has run.
     await p.reload({ waitUntil: 'commit' });
     await p.waitForFunction(() => document.readyState !== 'loading');
     assert.equal(await p.locator('[data-prerendered]').count(), 0);
     assert.equal(await p.getByRole('heading', { name: 'Bem-vindo de volta' }).count(), 0);
-    release();
+    gate.release();
     await p.getByTestId('page-title').waitFor();
   } finally {
-    release();
+    gate.release();
     await ctx.close();
   }
 });
 
 await test('text typed into the painted form, before and while the script takes over, ends up in the live form', async () => {
-  const ctx = await launchContext();
-  const p = ctx.pages()[0] ?? (await ctx.newPage());
-  p.setDefaultTimeout(10000);
-  let release = () => {};
-  let held;
-  await p.route(/\/assets\/index-[^/]+\.js$/, async (route) => {
-    await held;
-    await route.continue();
-  });
+  const { ctx, p, gate } = await pageHolding(/\/assets\/index-[^/]+\.js$/);
   const painted = async () => {
-    held = new Promise((r) => (release = r));
+    gate.hold();
     await p.goto(ui, { waitUntil: 'commit' });
     await p.locator('[data-prerendered] #codigoEmpresa:focus').waitFor();
   };
@@ -159,7 +159,7 @@ await test('text typed into the painted form, before and while the script takes 
     await p.keyboard.type('admn');
     await p.keyboard.press('ArrowLeft');
     assert.equal(await p.locator('[data-prerendered]').count(), 1, 'the script ran before it was released');
-    release();
+    gate.release();
     await p.locator('#username:not([data-prerendered] *):focus').waitFor();
     await p.keyboard.type('i');
     assert.deepEqual(await fields(), { company: 'DEMO', user: 'admin', password: '', focus: 'username', prerendered: false });
@@ -171,32 +171,21 @@ await test('text typed into the painted form, before and while the script takes 
     await p.keyboard.press('Tab');
     await p.keyboard.type('admin');
     await p.keyboard.press('Tab');
-    release();
+    gate.release();
     for (const key of 'segredo-longo-123') await p.keyboard.type(key, { delay: 5 });
     await p.locator('#password:not([data-prerendered] *)').waitFor();
     await p.keyboard.type('!');
     assert.deepEqual(await fields(), { company: 'DEMO', user: 'admin', password: 'segredo-longo-123!', focus: 'password', prerendered: false });
   } finally {
-    release();
+    gate.release();
     await ctx.close();
   }
 });
 
 await test('the painted form works on its own script while the app is still loading: checks, the server answer, the login', async () => {
-  const ctx = await launchContext();
-  const p = ctx.pages()[0] ?? (await ctx.newPage());
-  p.setDefaultTimeout(10000);
-  let release = () => {};
-  const held = new Promise((r) => (release = r));
   // The app's runtime is held; the page's first script is not.
-  await p.route(/\/assets\/boot-[^/]+\.js$/, async (route) => {
-    await held;
-    await route.continue();
-  });
-  const logins = [];
-  p.on('request', (r) => {
-    if (r.url().endsWith('/api/Auth/v1/login')) logins.push(r.postDataJSON());
-  });
+  const { ctx, p, gate } = await pageHolding(/\/assets\/boot-[^/]+\.js$/);
+  const { logins } = gate;
   try {
     await p.goto(ui, { waitUntil: 'commit' });
     await p.locator('[data-prerendered][data-live] #codigoEmpresa:focus').waitFor();
@@ -219,11 +208,11 @@ await test('the painted form works on its own script while the app is still load
       { username: ADMIN.user, password: 'wrong-password', codigoEmpresa: ADMIN.company },
       { username: ADMIN.user, password: ADMIN.password, codigoEmpresa: ADMIN.company },
     ]);
-    release();
+    gate.release();
     await p.getByTestId('page-title').waitFor();
     assert.equal(logins.length, 2);
   } finally {
-    release();
+    gate.release();
     await ctx.close();
   }
 });
