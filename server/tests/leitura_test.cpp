@@ -3,9 +3,11 @@
 // per filter match the rows; the answers kept in memory are dropped only by writes of their own
 // company and data, and a checked session only by a session, user or permission change.
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <set>
+#include <thread>
 
 #include "pedidos_test.h"
 #include "store/db.h"
@@ -340,7 +342,13 @@ TEST(LeituraPedidos, KeptAnswersFollowTheirOwnCompanyAndData) {
   std::vector<Caso> casos = {
       {"an order of another company", [&] { a.pedido(cli_a); }, true, true, true},
       {"a customer of another company", [&] { a.cliente("Outro A"); }, true, true, true},
-      {"an order of the company", [&] { b.pedido(cli_b); }, false, false, true},
+      // A new order is a write to no order kept: the list changes, the kept order stays.
+      {"an order of the company", [&] { b.pedido(cli_b); }, false, true, true},
+      {"the kept order itself",
+       [&] {
+         ASSERT_EQ(b.c.put("/api/Pedidos/v1/" + std::to_string(rol_b), {{"observacao", "x"}}).status, 200);
+       },
+       false, false, true},
       {"a product of the company",
        [&] {
          ASSERT_EQ(
@@ -405,4 +413,242 @@ TEST(LeituraPedidos, CheckedSessionOutlivesDataWritesNotPermissionChanges) {
                 .status,
             200);
   EXPECT_EQ(sessao_vale(), 401);
+}
+
+// The old store emptied itself at 1,000 answers, so with more distinct paths than that an answer
+// asked again was read again. An answer still kept shows the row as it was before a change
+// behind the server's back; every answer must still follow the writes made through the server.
+TEST(LeituraPedidos, MoreDistinctAnswersThanTheOldCapStayKept) {
+  TestServer srv({"--cache-seconds", "120"});
+  auto e = nova_empresa(srv, "MUITAS");
+  const int64_t cli = e.cliente("Cliente Muitas");
+  const int64_t rol = e.pedido(cli);
+  const std::string caminho = "/api/Pedidos/v1/" + std::to_string(rol);
+  auto obs = [&](const std::string& path) {
+    auto r = e.c.get(path);
+    EXPECT_EQ(r.status, 200) << path << ": " << r.text;
+    return r.status == 200 ? r.body["data"][0]["observacao"].get<std::string>() : std::string("?");
+  };
+  auto lista = [&](int i) { return "/api/Pedidos/v1?pageNum=1&itemsPerPage=5&tela=" + std::to_string(i); };
+  ASSERT_EQ(obs(caminho), "");
+  por_fora(srv, "UPDATE pedidos SET observacao = 'por fora' WHERE rol = ? AND cod_cliente = ?", {rol, cli});
+  ASSERT_EQ(obs(caminho), "") << "the order is not kept in memory: the checks below prove nothing";
+
+  // 1,500 other answers, each computed after the change and showing it.
+  for (int i = 0; i < 1500; ++i) {
+    const std::string path = i % 2 ? lista(i) : caminho + "?tela=" + std::to_string(i);
+    ASSERT_EQ(obs(path), "por fora") << path;
+    if (i % 250 == 249) ASSERT_EQ(obs(caminho), "") << "the order asked again was dropped after " << i + 1;
+  }
+  EXPECT_EQ(obs(caminho), "");
+  EXPECT_EQ(obs(caminho + "?tela=0"), "por fora") << "kept answers of other paths";
+
+  // A write through the server reaches every kept answer of the order and the lists.
+  ASSERT_EQ(e.c.put(caminho, {{"observacao", "nova"}}).status, 200);
+  for (const std::string& path : {caminho, caminho + "?tela=0", caminho + "?tela=1498", lista(1), lista(1499)})
+    EXPECT_EQ(obs(path), "nova") << path;
+}
+
+namespace {
+constexpr const char* kSegredoWebhook = "segredo-do-webhook-0123456789";
+}  // namespace
+
+// Each write path of one order drops that order's kept answer at once and keeps the other
+// orders'; a path that does not name its order, and a change of the customer every order embeds,
+// drop them all. Answers kept are told from answers read again by marking both orders' rows
+// behind the server's back before the write: only an answer read again shows the mark.
+TEST(LeituraPedidos, AWriteToOneOrderKeepsTheOtherOrdersAnswers) {
+  TestServer srv({"--cache-seconds", "120", "--pix-webhook-secret", kSegredoWebhook});
+  Client c = srv.login_admin();
+  auto d = demo(c);
+  auto cliente = c.get("/api/Clientes/v1/" + std::to_string(d.cliente));
+  ASSERT_EQ(cliente.status, 200) << cliente.text;
+  ASSERT_FALSE(cliente.body["data"][0]["lstEnderecos"].empty()) << "the demo customer has no address";
+  const int64_t endereco = cliente.body["data"][0]["lstEnderecos"][0]["codEndereco"];
+  // Two lines of 30 and 20: 50 in all.
+  auto novo = [&] { return criar(c, corpo(d.cliente, {{d.produtos[0], 30}, {d.produtos[1], 20}})); };
+  auto ler = [&](int64_t rol) { return c.get("/api/Pedidos/v1/" + std::to_string(rol)); };
+  auto ok = [](const Response& r, int status, const std::string& oque) {
+    EXPECT_EQ(r.status, status) << oque << ": " << r.text;
+    return r;
+  };
+  auto pagar = [&](int64_t rol, double valor) {
+    return ok(c.post("/api/Pagamentos/v1/registrar-manual",
+                     {{"pedidoRol", rol}, {"valor", valor}, {"formaPagamento", "DINHEIRO"}, {"parcelas", 1}}),
+              201, "payment");
+  };
+  auto cobrar = [&](int64_t rol) {
+    return ok(c.post("/api/Pagamentos/v1/cobrar",
+                     {{"pedidoRol", rol}, {"valor", 50}, {"formaPagamento", "PIX"}, {"parcelas", 1}}),
+              201, "PIX charge");
+  };
+  const std::string etapa = "/api/PedidosProdutos/v1/";
+  const int64_t um = novo();
+  std::string transacao;  // made by `antes`, used by `escrever`
+
+  struct Caso {
+    const char* oque;
+    std::function<void(int64_t)> antes;     // before the answers are kept
+    std::function<void(int64_t)> escrever;  // the write to order x
+    bool um_mantido, x_mantido;
+    std::function<void(const Response&)> confere;  // order x's answer after it
+  };
+  auto nada = [](int64_t) {};
+  auto campo = [](const char* nome, const char* valor) {
+    return [=](const Response& r) {
+      ASSERT_EQ(r.status, 200) << r.text;
+      EXPECT_EQ(r.body["data"][0][nome], valor) << nome;
+    };
+  };
+  std::vector<Caso> casos = {
+      {"a line's stage", nada,
+       [&](int64_t x) {
+         ok(c.patch(etapa + std::to_string(x) + "/item/1/etapa", {{"novaEtapa", "L"}}), 200, "stage");
+       },
+       true, false,
+       [](const Response& r) {
+         auto itens = r.body["data"][0]["lstProdutos"];
+         ASSERT_EQ(itens.size(), 2u);
+         EXPECT_EQ(itens[0]["flgEtapa"], "L");
+         EXPECT_EQ(itens[1]["flgEtapa"], "R");
+       }},
+      {"the whole order's stage", nada,
+       [&](int64_t x) {
+         ok(c.patch(etapa + std::to_string(x) + "/etapa", {{"novaEtapa", "L"}}), 200, "stage");
+       },
+       true, false,
+       [](const Response& r) {
+         for (auto& i : r.body["data"][0]["lstProdutos"]) EXPECT_EQ(i["flgEtapa"], "L");
+       }},
+      {"a payment of 10 of 50", nada, [&](int64_t x) { pagar(x, 10); }, true, false,
+       campo("flgSituacaoPagamento", "I")},
+      {"a refund", [&](int64_t x) { transacao = pagar(x, 50).body["data"]["transacaoId"]; },
+       [&](int64_t) { ok(c.post("/api/Pagamentos/v1/estornar/" + transacao, json::object()), 200, "refund"); }, true,
+       false, campo("flgSituacaoPagamento", "P")},
+      {"the payment situation set by hand", nada,
+       [&](int64_t x) {
+         ok(c.patch("/api/Pedidos/v1/" + std::to_string(x) + "/payment", {{"novoStatus", "C"}}), 200, "situation");
+       },
+       true, false, campo("flgSituacaoPagamento", "C")},
+      {"a PIX charge", nada, [&](int64_t x) { cobrar(x); }, true, false, nullptr},
+      {"an edit", nada,
+       [&](int64_t x) {
+         ok(c.put("/api/Pedidos/v1/" + std::to_string(x), {{"dtaPrazo", "2031-05-02T15:00:00Z"}}), 200, "edit");
+       },
+       true, false, campo("dtaPrazo", "2031-05-02T15:00:00Z")},
+      {"the delivery form", nada,
+       [&](int64_t x) {
+         ok(c.patch("/api/Pedidos/v1/" + std::to_string(x) + "/delivery",
+                    {{"novaForma", "E"}, {"codEndereco", endereco}}),
+            200, "delivery");
+       },
+       true, false, campo("flgFormaEntrega", "E")},
+      {"out of the shop", nada,
+       [&](int64_t x) {
+         ok(c.patch("/api/Pedidos/v1/" + std::to_string(x) + "/status", {{"novoStatus", "S"}}), 200, "status");
+       },
+       true, false, campo("flgSituacaoPedido", "S")},
+      {"cancelled with its open charge", [&](int64_t x) { cobrar(x); },
+       [&](int64_t x) {
+         ok(c.patch("/api/Pedidos/v1/" + std::to_string(x) + "/status",
+                    {{"novoStatus", "C"}, {"observacao", "desistiu"}}),
+            200, "cancel");
+       },
+       true, false, campo("flgSituacaoPedido", "C")},
+      {"deleted", nada, [&](int64_t x) { ok(c.del("/api/Pedidos/v1/" + std::to_string(x)), 200, "delete"); }, true,
+       false, [](const Response& r) { EXPECT_EQ(r.status, 404) << r.text; }},
+      {"another order created", nada,
+       [&](int64_t) {
+         // The next number answered 404 before it existed: that answer must not be kept.
+         const int64_t proximo = c.get("/api/Pedidos/v1/proximoRol").body["data"];
+         ASSERT_EQ(ler(proximo).status, 404);
+         ASSERT_EQ(novo(), proximo);
+         auto r = ler(proximo);
+         ASSERT_EQ(r.status, 200) << r.text;
+         EXPECT_EQ(r.body["data"][0]["rol"], proximo);
+         EXPECT_EQ(r.body["data"][0]["lstProdutos"].size(), 2u);
+       },
+       true, true, nullptr},
+      // The webhook has no session: its writes count for every order of every company.
+      {"a PIX approved by the provider's webhook",
+       [&](int64_t x) { transacao = cobrar(x).body["data"]["transacaoId"]; },
+       [&](int64_t) {
+         auto r = srv.client().send("POST", "/api/Pagamentos/v1/webhook",
+                                    json{{"transacaoId", transacao}, {"status", "APROVADO"}}.dump(), "application/json",
+                                    {{"X-Webhook-Secret", kSegredoWebhook}});
+         ok(r, 200, "webhook");
+       },
+       false, false, campo("flgSituacaoPagamento", "C")},
+      {"the customer renamed", nada,
+       [&](int64_t) {
+         json cli = c.get("/api/Clientes/v1/" + std::to_string(d.cliente)).body["data"][0];
+         cli["nome"] = "Cliente Renomeado";
+         cli.erase("lstEnderecos");
+         cli.erase("lstTabelacoes");
+         ok(c.put("/api/Clientes/v1/" + std::to_string(d.cliente), cli), 200, "rename");
+       },
+       false, false, [](const Response& r) { EXPECT_EQ(r.body["data"][0]["cliente"]["nome"], "Cliente Renomeado"); }},
+  };
+
+  auto obs = [](const Response& r) { return r.body["data"][0]["observacao"].get<std::string>(); };
+  auto no_banco = [&](int64_t rol) {  // the note as stored, marks made behind the back included
+    auto pool = tw::store::open_pool(srv.db_url(), 1);
+    auto db = pool->lease();
+    return db->one("SELECT observacao FROM pedidos WHERE rol = ? AND cod_cliente = ?", {rol, d.cliente})
+        ->str("observacao");
+  };
+  for (auto& k : casos) {
+    SCOPED_TRACE(k.oque);
+    const int64_t x = novo();
+    k.antes(x);
+    ler(um);
+    ler(x);
+    const Response antes_um = ler(um), antes_x = ler(x);
+    ASSERT_EQ(antes_um.status, 200);
+    ASSERT_EQ(antes_x.status, 200);
+    por_fora(srv, "UPDATE pedidos SET observacao = observacao || '+' WHERE rol IN (?, ?) AND cod_cliente = ?",
+             {um, x, d.cliente});
+    ASSERT_TRUE(ler(x).body == antes_x.body) << "the order is not kept in memory: the checks below prove nothing";
+    k.escrever(x);
+
+    const Response depois_um = ler(um), depois_x = ler(x);
+    ASSERT_EQ(depois_um.status, 200) << depois_um.text;
+    if (k.um_mantido)
+      EXPECT_TRUE(depois_um.body == antes_um.body) << "order 1 was read again: " << obs(depois_um);
+    else
+      EXPECT_EQ(obs(depois_um), no_banco(um)) << "order 1 still shows its old row";
+    if (k.x_mantido)
+      EXPECT_TRUE(depois_x.body == antes_x.body) << "the order written was read again: " << obs(depois_x);
+    else if (depois_x.status == 200)
+      EXPECT_EQ(obs(depois_x), no_banco(x)) << "the order written still shows its old row";
+    if (k.confere) k.confere(depois_x);
+  }
+}
+
+// The settlement timer serves no request: it names the charge's company and order itself. The
+// order's answer kept with its charge open must follow the approval; the others stay kept.
+TEST(LeituraPedidos, ASettledChargeDropsOnlyItsOrdersAnswer) {
+  TestServer srv({"--cache-seconds", "120", "--pix-simulado", "1"});
+  Client c = srv.login_admin();
+  auto d = demo(c);
+  auto novo = [&] { return criar(c, corpo(d.cliente, {{d.produtos[0], 30}})); };
+  auto ler = [&](int64_t rol) { return c.get("/api/Pedidos/v1/" + std::to_string(rol)); };
+  const int64_t um = novo(), x = novo();
+  const Response antes_um = ler(um);
+  ASSERT_EQ(antes_um.status, 200);
+  por_fora(srv, "UPDATE pedidos SET observacao = observacao || '+' WHERE rol = ? AND cod_cliente = ?", {um, d.cliente});
+  ASSERT_TRUE(ler(um).body == antes_um.body) << "the order is not kept in memory: the checks below prove nothing";
+
+  auto r = c.post("/api/Pagamentos/v1/cobrar",
+                  {{"pedidoRol", x}, {"valor", 30}, {"formaPagamento", "PIX"}, {"parcelas", 1}});
+  ASSERT_EQ(r.status, 201) << r.text;
+  // Kept with the charge open (the provider approves a second after the charge).
+  ASSERT_EQ(ler(x).body["data"][0]["flgSituacaoPagamento"], "P") << "approved too soon: the check below proves nothing";
+  std::string situacao;
+  for (int i = 0; i < 200 && situacao != "C"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    situacao = ler(x).body["data"][0]["flgSituacaoPagamento"];
+  }
+  EXPECT_EQ(situacao, "C") << "the order's answer did not follow the approval";
+  EXPECT_TRUE(ler(um).body == antes_um.body) << "another order's answer was dropped";
 }

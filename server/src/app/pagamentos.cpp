@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -209,6 +210,8 @@ Resultado<ResumoPedido> resumo(Db& db, int64_t empresa, int64_t rol) {
 Resultado<Efetuada> registrar(Db& db, const Ator& ator, const pg::PedidoRegistro& pedidoRegistro) {
   const int64_t rol = pedidoRegistro.rol;
   const pg::RegistroManual& reg = pedidoRegistro.registro;
+  // The order's charges and situation; the customer's balance is catalogue data.
+  store::OrderScope escopo(rol);
   return em_transacao(db, [&]() -> Resultado<Efetuada> {
     const auto pedido = pedidoAtivo(db, ator.empresa_id, rol);  // locks the order
     if (!pedido) return pedidoNaoEncontrado();
@@ -276,6 +279,7 @@ Resultado<Cobranca> cobrar(Db& db, const Ator& ator, const pg::PedidoCobranca& p
   auto imagem = qrcode::dataUri(*t.qr_code_texto);
   if (!imagem) throw std::runtime_error("falha ao gerar a imagem do QR code");
 
+  store::OrderScope escopo(rol);
   return em_transacao(db, [&]() -> Resultado<Cobranca> {
     const auto pedido = pedidoAtivo(db, ator.empresa_id, rol);
     if (!pedido) return pedidoNaoEncontrado();
@@ -297,6 +301,9 @@ Resultado<Transacao> estornar(Db& db, const Ator& ator, const std::string& trans
   return em_transacao(db, [&]() -> Resultado<Transacao> {
     auto t = repo::find(db, ator.empresa_id, transacaoId);
     if (!t) return transacaoNaoEncontrada();
+    // Known only now, before the first write: a top-up's refund belongs to no order.
+    std::optional<store::OrderScope> escopo;
+    if (t->rol) escopo.emplace(*t->rol);
     if (t->rol) repo::lock_order(db, ator.empresa_id, *t->rol);
     if (auto r = pg::validarEstorno(t->status)) return *r;
 
@@ -345,6 +352,7 @@ Resultado<Notificada> notificar(Db& db, const provider::Notificacao& n) {
 }
 
 Resultado<std::string> alterarSituacao(Db& db, const Ator& ator, int64_t rol, const pg::SituacaoManual& s) {
+  store::OrderScope escopo(rol);
   return em_transacao(db, [&]() -> Resultado<std::string> {
     const auto pedido = pedidoAtivo(db, ator.empresa_id, rol);
     if (!pedido) return pedidoNaoEncontrado();
@@ -386,6 +394,10 @@ int liquidarDecididas(store::Pool& pool) {
     if (!d) continue;
     const std::string autor = d->status == pg::kTimeout ? std::string("Tempo esgotado")
                                                         : "Provedor PIX (" + std::string(provedor().nome()) + ")";
+    // The charge's company and order only (this thread serves no request, so it names them).
+    store::WriteScope empresa(t.empresa_id);
+    std::optional<store::OrderScope> escopo;
+    if (t.rol) escopo.emplace(*t.rol);
     const bool feito = db.transaction([&] {
       if (t.rol) repo::lock_order(db, t.empresa_id, *t.rol);
       auto atual = repo::find(db, t.empresa_id, t.id);

@@ -57,6 +57,8 @@ int64_t proximo_rol(store::Db& db, int64_t empresa) { return store::peek_counter
 Resultado<Detalhe> criar(store::Db& db, const Ator& ator, const pedido::NovoPedido& novo,
                          const std::optional<std::string>& prazo) {
   const int64_t empresa = ator.empresa_id;
+  // A new order: none of its writes changes an answer kept for another order.
+  store::OrderScope escopo(store::OrderScope::kNova);
   auto rol = em_transacao(db, [&]() -> Resultado<int64_t> {
     auto cli = store::clientes::find(db, empresa, novo.codCliente);
     if (!cli) return Recusa{400, "Cliente não encontrado."};
@@ -77,6 +79,7 @@ Resultado<Detalhe> criar(store::Db& db, const Ator& ator, const pedido::NovoPedi
     // queue on it (SQLite: the write lock of BEGIN IMMEDIATE; PostgreSQL: its row lock), and a
     // rollback gives the number back, so committed orders carry consecutive numbers.
     int64_t numero = store::next_counter(db, empresa, "rol");
+    escopo.set_rol(numero);
     auto agora = domain::now_iso();
     const auto& usuario = ator.nome;
     repo::insert(db, empresa,
@@ -100,6 +103,7 @@ Resultado<Detalhe> criar(store::Db& db, const Ator& ator, const pedido::NovoPedi
 }
 
 Resultado<Detalhe> alterar(store::Db& db, const Ator& ator, int64_t rol, const Campos& campos) {
+  store::OrderScope escopo(rol);
   auto feito = em_transacao(db, [&]() -> Resultado<Feito> {
     if (!repo::lock(db, ator.empresa_id, rol)) return nao_encontrado();
     repo::update(db, ator.empresa_id, rol, campos.prazo, campos.observacao, domain::now_iso(), ator.nome);
@@ -110,6 +114,7 @@ Resultado<Detalhe> alterar(store::Db& db, const Ator& ator, int64_t rol, const C
 }
 
 Resultado<Feito> excluir(store::Db& db, const Ator& ator, int64_t rol) {
+  store::OrderScope escopo(rol);  // the order and its own open charges
   return em_transacao(db, [&]() -> Resultado<Feito> {
     if (!repo::lock(db, ator.empresa_id, rol)) return nao_encontrado();
     if (repo::has_approved_payment(db, ator.empresa_id, rol))
@@ -123,6 +128,7 @@ Resultado<Feito> excluir(store::Db& db, const Ator& ator, int64_t rol) {
 
 Resultado<Feito> mudar_status(store::Db& db, const Ator& ator, int64_t rol, const std::string& novo,
                               const std::string& observacao) {
+  store::OrderScope escopo(rol);  // the order and its own open charges
   return em_transacao(db, [&]() -> Resultado<Feito> {
     auto atual = repo::lock(db, ator.empresa_id, rol);
     if (!atual) return nao_encontrado();
@@ -141,6 +147,7 @@ Resultado<Feito> mudar_entrega(store::Db& db, const Ator& ator, int64_t rol, con
                                std::optional<int64_t> end, const std::string& observacao) {
   if (auto r = pedido::checarFormaEntrega(nova, end)) return *r;
   if (nova != "E") end.reset();
+  store::OrderScope escopo(rol);
   return em_transacao(db, [&]() -> Resultado<Feito> {
     auto atual = repo::lock(db, ator.empresa_id, rol);
     if (!atual) return nao_encontrado();
@@ -167,6 +174,7 @@ Resultado<Historico> historico(store::Db& db, int64_t empresa, int64_t rol, cons
 
 Resultado<bool> mover_item(store::Db& db, const Ator& ator, int64_t rol, int64_t item, const std::string& nova,
                            const std::string& observacao) {
+  store::OrderScope escopo(rol);
   return em_transacao(db, [&]() -> Resultado<bool> {
     auto ped = repo::lock(db, ator.empresa_id, rol);
     if (!ped) return nao_encontrado();
@@ -189,6 +197,7 @@ Resultado<bool> mover_item(store::Db& db, const Ator& ator, int64_t rol, int64_t
 Resultado<std::vector<int64_t>> mover_itens(store::Db& db, const Ator& ator, int64_t rol, const std::string& nova,
                                             const std::optional<std::set<int64_t>>& escolhidos,
                                             const std::string& observacao) {
+  store::OrderScope escopo(rol);
   return em_transacao(db, [&]() -> Resultado<std::vector<int64_t>> {
     auto ped = repo::lock(db, ator.empresa_id, rol);
     if (!ped) return nao_encontrado();

@@ -1,6 +1,7 @@
 #include "http/server.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,21 +42,41 @@ struct CompiledRoute {
   bool cacheable;
   bool multipart;
   unsigned domains;  // what a kept answer is built from
+  bool one_order;    // of the orders, only the one whose ROL is the path's {id}
   bool slow_lane;
 };
 
+struct AnswerDeps {
+  unsigned domains;
+  bool one_order = false;
+};
+
 // What each answer kept in memory is built from. An order list reads the orders only (the
-// customer's name is copied into each order); an order embeds its customer; the products come
-// from the catalogue. A route marked kCacheable that is not listed depends on every kind of data.
-const std::map<std::string, unsigned>& answer_domains() {
+// customer's name is copied into each order); an order embeds its customer and reads only its
+// own rows of the orders, so a write to another order keeps it; the products come from the
+// catalogue. A route marked kCacheable that is not listed depends on every kind of data.
+const std::map<std::string, AnswerDeps>& answer_domains() {
   using namespace store;
-  static const std::map<std::string, unsigned> m = {
-      {"GET /api/Pedidos/v1", kPedidos},
-      {"GET /api/Pedidos/v1/{id}", kPedidos | kCatalogo},
-      {"GET /api/Produtos/v1", kCatalogo},
-      {"GET /api/Produtos/v1/{id}", kCatalogo},
+  static const std::map<std::string, AnswerDeps> m = {
+      {"GET /api/Pedidos/v1", {kPedidos}},
+      {"GET /api/Pedidos/v1/{id}", {kPedidos | kCatalogo, true}},
+      {"GET /api/Produtos/v1", {kCatalogo}},
+      {"GET /api/Produtos/v1/{id}", {kCatalogo}},
   };
   return m;
+}
+
+// The ROL an answer of one order is of: the {id} read as the handler reads it (Ctx::param_i64);
+// 0 (every order of the company) when it reads as none.
+int64_t rol_of(const std::vector<std::pair<std::string, std::string>>& params) {
+  for (auto& [name, v] : params) {
+    if (name != "id") continue;
+    int64_t out = 0;
+    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+    if (v.empty() || ec != std::errc() || p != v.data() + v.size() || out <= 0) return 0;
+    return out;
+  }
+  return 0;
 }
 
 // Checked sessions: a user, a permission or a session of the session's company that changed (or
@@ -89,7 +110,8 @@ CompiledRoute compile(const RouteDef& d) {
                   d.permission,
                   d.cacheable || listed,
                   d.multipart,
-                  listed ? dep->second : store::kTodos,
+                  listed ? dep->second.domains : store::kTodos,
+                  listed && dep->second.one_order,
                   d.slow_lane};
   auto parts = split_path(d.pattern);
   for (size_t i = 0; i < parts.size(); ++i) {
@@ -162,6 +184,13 @@ struct KnownSession {
 
 constexpr const char* kJson = "application/json; charset=utf-8";
 constexpr size_t kMaxKeptAnswer = 64 * 1024;
+// Kept answers: 64 MiB (bodies, keys and bookkeeping) holds some 20,000 orders or list pages of a
+// few KiB, more than the distinct paths a busy shop's screens ask for within --cache-seconds; the
+// entry cap bounds the index when the answers are tiny.
+constexpr size_t kAnswerBytes = size_t{64} << 20;
+constexpr size_t kAnswerEntries = 65536;
+// Checked sessions: a few hundred bytes each, one per signed-in browser or client.
+constexpr size_t kSessionEntries = 20000;
 
 }  // namespace
 
@@ -178,8 +207,8 @@ struct Server::Impl {
   Impl(AppConfig c, store::Pool& p)
       : cfg(std::move(c)),
         pool(p),
-        sessions(20000, std::chrono::seconds(cfg.cache_seconds)),
-        answers(1000, std::chrono::seconds(cfg.cache_seconds)) {}
+        sessions(kSessionEntries, std::chrono::seconds(cfg.cache_seconds)),
+        answers(kAnswerEntries, kAnswerBytes, std::chrono::seconds(cfg.cache_seconds)) {}
 
   bool origin_allowed(const std::string& origin) const {
     for (auto& o : cfg.allowed_origins)
@@ -348,7 +377,7 @@ struct Server::Impl {
           ctx.username = user->username;
           for (auto& [cod, f] : store::usuarios::flags(ctx.db(), ctx.user_id))
             ctx.flags[static_cast<int>(cod)] = f.flag.empty() ? 'N' : f.flag[0];
-          sessions.put(hash, KnownSession{*user, ctx.flags}, user->empresa_id, kSessionDomains, generation);
+          sessions.put(hash, KnownSession{*user, ctx.flags}, {user->empresa_id, kSessionDomains}, generation);
         }
         store::WriteScope::set_company(ctx.empresa_id);
         switch (domain::decide(best->permission, ctx.flags)) {
@@ -366,12 +395,14 @@ struct Server::Impl {
       if (best->multipart && req.is_multipart_form_data() &&
           !parse_multipart(req.body, multipart_boundary(req.get_header_value("Content-Type")), req.files))
         bad_request("Formulário multipart malformado.");
-      uint64_t generation = store::data_generation(ctx.empresa_id, best->domains);
+      const store::Dependency dep{ctx.empresa_id, best->domains, best->one_order ? rol_of(ctx.path_params) : 0};
+      uint64_t generation = store::data_generation(dep);
       best->handler(ctx);
       if (res.status < 0) res.status = 200;
-      // Big pages (itemsPerPage in the hundreds) are not kept: at most 1,000 answers of 64 KiB.
+      // Only what was found is kept (a 404 of an order not yet created is asked again), and no
+      // big page (itemsPerPage in the hundreds).
       if (best->cacheable && res.status == 200 && ctx.empresa_id > 0 && res.body.size() <= kMaxKeptAnswer)
-        answers.put(answer_key(ctx.empresa_id, req), res.body, ctx.empresa_id, best->domains, generation);
+        answers.put(answer_key(ctx.empresa_id, req), res.body, dep, generation);
     } catch (const ApiError& e) {
       send_error(res, e.status, e.what());
     } catch (const store::DbError& e) {

@@ -79,23 +79,66 @@ namespace {
 // Counters only grow, so the sum of the ones an answer depends on moves whenever any of them does.
 constexpr size_t kSlots = 1024;  // companies share a slot past that: only extra invalidation
 constexpr int kDomains = 4;
+constexpr int kPedidosBit = 0;  // index of kPedidos
+// Orders of one company take consecutive slots (its ROLs are consecutive), so two of its orders
+// share one only 65,536 numbers apart; a shared slot only invalidates more.
+constexpr size_t kOrderSlots = size_t{1} << 16;
 std::atomic<uint64_t> g_all{1};
 std::atomic<uint64_t> g_any_company[kDomains];
 std::atomic<uint64_t> g_company[kSlots][kDomains];
+std::atomic<uint64_t> g_company_orders[kSlots];  // order writes of the company, order not known
+std::atomic<uint64_t> g_order[kOrderSlots];      // order writes of one (company, ROL)
+
+// The order the thread's order writes change: a ROL, OrderScope::kNova, or one of these.
+constexpr int64_t kNoOrder = 0;   // outside any OrderScope: the order is not known
+constexpr int64_t kSeveral = -2;  // scopes of different orders nested: not known either
 
 thread_local int64_t t_empresa = 0;
-thread_local unsigned t_pending = 0;
+thread_local int64_t t_rol = kNoOrder;
+
+// What the thread's open transaction wrote, moved once more when it ends. The company and the
+// order are taken at each write, so a scope closed before the commit still counts.
+struct Pending {
+  unsigned domains = 0;
+  int64_t empresa = 0;
+  int64_t rol = kNoOrder;  // of the order writes (meaningful with kPedidos)
+};
+thread_local Pending t_pending;
 
 size_t slot(int64_t empresa) { return static_cast<size_t>(empresa) % kSlots; }
+size_t order_slot(int64_t empresa, int64_t rol) {
+  return static_cast<size_t>(static_cast<uint64_t>(rol) + static_cast<uint64_t>(empresa) * 0x9E3779B97F4A7C15ull) &
+         (kOrderSlots - 1);
+}
 
-void bump(int64_t empresa, unsigned domains) {
+// Two order targets of one transaction, or of nested scopes, as one: the same order stays known,
+// a new order's writes add nothing to another's, anything else is not known.
+int64_t merge_orders(int64_t a, int64_t b) {
+  if (a == b || b == OrderScope::kNova) return a;
+  if (a == OrderScope::kNova) return b;
+  return kNoOrder;
+}
+
+void bump(int64_t empresa, unsigned domains, int64_t rol) {
+  if (domains == kTodos && empresa <= 0) {
+    g_all.fetch_add(1, std::memory_order_acq_rel);
+    return;
+  }
   for (int d = 0; d < kDomains; ++d) {
     unsigned bit = 1u << d;
     if (!(domains & bit)) continue;
-    if (empresa > 0)
-      g_company[slot(empresa)][d].fetch_add(1, std::memory_order_acq_rel);
-    else
+    if (empresa <= 0) {
       g_any_company[d].fetch_add(1, std::memory_order_acq_rel);
+      continue;
+    }
+    g_company[slot(empresa)][d].fetch_add(1, std::memory_order_acq_rel);
+    if (d != kPedidosBit) continue;
+    // What an answer of one order follows: that order's writes, or the company's whose order is
+    // not known. The writes of an order being created change no answer kept for an order.
+    if (rol > 0)
+      g_order[order_slot(empresa, rol)].fetch_add(1, std::memory_order_acq_rel);
+    else if (rol != OrderScope::kNova)
+      g_company_orders[slot(empresa)].fetch_add(1, std::memory_order_acq_rel);
   }
 }
 
@@ -108,35 +151,42 @@ std::string lower_word(std::string_view sql, size_t& i) {
 }
 }  // namespace
 
-uint64_t data_generation(int64_t empresa, unsigned domains) {
+uint64_t data_generation(int64_t empresa, unsigned domains) { return data_generation(Dependency{empresa, domains, 0}); }
+
+uint64_t data_generation(const Dependency& dep) {
   uint64_t g = g_all.load(std::memory_order_acquire);
   for (int d = 0; d < kDomains; ++d) {
     unsigned bit = 1u << d;
-    if (!(domains & bit)) continue;
+    if (!(dep.domains & bit)) continue;
     g += g_any_company[d].load(std::memory_order_acquire);
-    if (empresa > 0) g += g_company[slot(empresa)][d].load(std::memory_order_acquire);
+    if (dep.empresa_id <= 0) continue;
+    if (d == kPedidosBit && dep.rol > 0)
+      g += g_company_orders[slot(dep.empresa_id)].load(std::memory_order_acquire) +
+           g_order[order_slot(dep.empresa_id, dep.rol)].load(std::memory_order_acquire);
+    else
+      g += g_company[slot(dep.empresa_id)][d].load(std::memory_order_acquire);
   }
   return g;
 }
 
 void note_write(unsigned domains) {
   if (domains == 0) return;
-  if (domains == kTodos && t_empresa <= 0)
-    g_all.fetch_add(1, std::memory_order_acq_rel);
-  else
-    bump(t_empresa, domains);
-  t_pending |= domains;
+  const int64_t rol = t_rol == kSeveral ? kNoOrder : t_rol;
+  bump(t_empresa, domains, rol);
+  Pending& p = t_pending;
+  if (p.domains == 0) {
+    p = {domains, t_empresa, (domains & kPedidos) ? rol : OrderScope::kNova};
+    return;
+  }
+  p.domains |= domains;
+  if (p.empresa != t_empresa) p.empresa = 0;  // several companies: it counts for every company
+  if (domains & kPedidos) p.rol = merge_orders(p.rol, rol);
 }
 
 void end_of_transaction() {
-  unsigned pending = t_pending;
-  t_pending = 0;
-  if (pending) {
-    if (pending == kTodos && t_empresa <= 0)
-      g_all.fetch_add(1, std::memory_order_acq_rel);
-    else
-      bump(t_empresa, pending);
-  }
+  Pending p = t_pending;
+  t_pending = {};
+  if (p.domains) bump(p.empresa, p.domains, p.rol);
 }
 
 unsigned write_domains(std::string_view sql) {
@@ -174,6 +224,18 @@ unsigned write_domains(std::string_view sql) {
 WriteScope::WriteScope(int64_t empresa_id) : previous_(t_empresa) { t_empresa = empresa_id; }
 WriteScope::~WriteScope() { t_empresa = previous_; }
 void WriteScope::set_company(int64_t empresa_id) { t_empresa = empresa_id; }
+
+namespace {
+int64_t nested_order(int64_t outer, int64_t rol) {
+  if (rol <= 0 && rol != OrderScope::kNova) return kSeveral;  // no order named: not known
+  if (outer == kNoOrder || outer == rol) return rol;
+  return kSeveral;
+}
+}  // namespace
+
+OrderScope::OrderScope(int64_t rol) : previous_(t_rol) { t_rol = nested_order(previous_, rol); }
+OrderScope::~OrderScope() { t_rol = previous_; }
+void OrderScope::set_rol(int64_t rol) { t_rol = nested_order(previous_, rol); }
 
 bool reads_only(std::string_view sql) {
   size_t i = 0;

@@ -140,8 +140,20 @@ enum DataDomain : unsigned {
 // The generation of `domains` for one company (0: no company, every company's writes count).
 uint64_t data_generation(int64_t empresa_id, unsigned domains);
 inline uint64_t data_generation() { return data_generation(0, kTodos); }
-// A write of `domains` under the calling thread's company (see WriteScope); kept as pending until
-// the thread's transaction ends (end_of_transaction), which moves it again.
+
+// What one kept value is built from: the company's data of `domains`, and of the orders, with a
+// `rol`, that one order only. Such a value follows the writes of that order (see OrderScope) and
+// the company's order writes whose order is not known; a write to another order leaves it valid.
+struct Dependency {
+  int64_t empresa_id = 0;
+  unsigned domains = kTodos;
+  int64_t rol = 0;  // 0: every order of the company
+};
+uint64_t data_generation(const Dependency& d);
+
+// A write of `domains` under the calling thread's company (see WriteScope) and order (see
+// OrderScope); kept as pending until the thread's transaction ends (end_of_transaction), which
+// moves the same generations again.
 void note_write(unsigned domains = kTodos);
 void end_of_transaction();
 // The data a data-changing statement touches, from its table; unknown tables touch everything.
@@ -156,6 +168,27 @@ public:
   WriteScope(const WriteScope&) = delete;
   WriteScope& operator=(const WriteScope&) = delete;
   static void set_company(int64_t empresa_id);  // once the request's company is known
+private:
+  int64_t previous_;
+};
+
+// The one order whose data the calling thread's order writes change, for the life of the scope:
+// they move that order's generation (and the company's, which the lists follow) instead of the
+// generation of every order of the company. Set around a use case that writes one order only;
+// any order write outside such a scope counts for every order of the company, and a scope
+// opened inside the scope of another order makes its writes count so too.
+class OrderScope {
+public:
+  // An order being created: its number is not known yet, and no value kept for one order can
+  // depend on what is written for it until then (only answers of existing orders are kept).
+  static constexpr int64_t kNova = -1;
+
+  explicit OrderScope(int64_t rol);
+  ~OrderScope();
+  OrderScope(const OrderScope&) = delete;
+  OrderScope& operator=(const OrderScope&) = delete;
+  void set_rol(int64_t rol);  // the new order's number, once the counter gave it
+
 private:
   int64_t previous_;
 };
