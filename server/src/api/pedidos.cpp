@@ -61,13 +61,23 @@ void listar(Ctx& c) {
   f.cod_cliente = inteiro_query(c, "codCliente", "Cliente");
   f.busca = q.filter;
   auto pagina = caso::listar(c.db(), c.empresa_id, f, {q.order_sql, q.per_page, q.offset()});
-  json items = json::array();
-  for (auto& p : pagina.itens) items.push_back(pedido_json(p));
-  http::send_page(c, items, pagina.total, q);
+  std::string items = "[";
+  http::JsonOut o(items);
+  for (size_t k = 0; k < pagina.itens.size(); ++k) {
+    if (k) items += ',';
+    escrever_pedido(o, pagina.itens[k]);
+  }
+  items += ']';
+  http::send_page_text(c, items, pagina.total, q);
 }
 
 void por_id(Ctx& c) {
-  c.ok(json::array({detalhe_json(http::take(caso::obter(c.db(), c.empresa_id, c.param_i64("id"))))}));
+  auto d = http::take(caso::obter(c.db(), c.empresa_id, c.param_i64("id")));
+  std::string data = "[";
+  http::JsonOut o(data);
+  escrever_detalhe(o, d);
+  data += ']';
+  c.ok_text(data);
 }
 
 void proximo_rol(Ctx& c) { c.ok(json(caso::proximo_rol(c.db(), c.empresa_id))); }

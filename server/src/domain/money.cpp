@@ -5,10 +5,12 @@
 
 namespace tw::domain {
 
-nlohmann::json reais(int64_t cents) {
+double reais_valor(int64_t cents) {
   // Exact for any realistic amount: the division result is the closest double to the decimal.
   return static_cast<double>(cents) / 100.0;
 }
+
+nlohmann::json reais(int64_t cents) { return reais_valor(cents); }
 
 std::optional<int64_t> parse_cents_text(const std::string& text) {
   size_t i = 0;

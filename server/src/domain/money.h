@@ -11,6 +11,7 @@ namespace tw::domain {
 
 // 12345 -> 123.45 (a JSON number with at most two decimals).
 nlohmann::json reais(int64_t cents);
+double reais_valor(int64_t cents);  // the same number
 
 // Reads an amount in reais from a JSON number or a numeric text ("12.5", "12,50"), rounding half
 // up (away from zero) to cents from the decimal text, so 1.005 becomes 101 cents rather than 100.

@@ -5,6 +5,7 @@
 #include "domain/money.h"
 #include "domain/permissions.h"
 #include "domain/texto.h"
+#include "http/json_out.h"
 
 namespace tw::http {
 
@@ -22,8 +23,33 @@ std::vector<RouteDef>& route_registry() {
   return all;
 }
 
+namespace {
+std::string dumped(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+// {"data": …, "processMessage": …, "success": …}, with "pagination" for a page.
+std::string envelope_text(bool success, std::string_view data, std::string_view message,
+                          const ListQuery* page = nullptr, int64_t total = 0) {
+  std::string out;
+  out.reserve(data.size() + message.size() + 160);
+  JsonOut o(out);
+  const auto pagination = [&](JsonOut& p) {
+    JsonFields f;
+    f.number("totalRecords", total)
+        .number("pageNum", page->page)
+        .number("itemsPerPage", page->per_page)
+        .number("totalPages", page->per_page > 0 ? (total + page->per_page - 1) / page->per_page : int64_t{0});
+    f.write(p);
+  };
+  JsonFields f;
+  f.boolean("success", success).raw("data", data).text("processMessage", message);
+  if (page) f.nested("pagination", pagination);
+  f.write(o);
+  return out;
+}
+}  // namespace
+
 json envelope(bool success, const json& data, std::string_view message) {
-  return json{{"success", success}, {"data", data}, {"processMessage", std::string(message)}};
+  return json::parse(envelope_text(success, dumped(data), message));
 }
 
 store::Db& Ctx::db() {
@@ -77,14 +103,21 @@ json Ctx::body_array() const {
   return j;
 }
 
-void Ctx::raw(int status, const json& body) {
+void Ctx::raw(int status, const json& body) { raw_text(status, dumped(body)); }
+
+void Ctx::raw_text(int status, std::string body) {
   res.status = status;
-  res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
+  res.set_content(std::move(body), "application/json; charset=utf-8");
 }
 
-void Ctx::ok(const json& data, std::string_view message) { raw(200, envelope(true, data, message)); }
-void Ctx::created(const json& data, std::string_view message) { raw(201, envelope(true, data, message)); }
-void Ctx::message(std::string_view message) { raw(200, envelope(true, nullptr, message)); }
+void Ctx::ok(const json& data, std::string_view message) { ok_text(dumped(data), message); }
+void Ctx::ok_text(std::string_view data, std::string_view message) {
+  raw_text(200, envelope_text(true, data, message));
+}
+void Ctx::created(const json& data, std::string_view message) {
+  raw_text(201, envelope_text(true, dumped(data), message));
+}
+void Ctx::message(std::string_view message) { raw_text(200, envelope_text(true, "null", message)); }
 void Ctx::no_content() {
   res.status = 204;
   res.body.clear();
@@ -142,12 +175,11 @@ store::PageRequest ListQuery::paging(std::string_view default_order, std::string
 }
 
 void send_page(Ctx& ctx, const json& items, int64_t total, const ListQuery& q, std::string_view message) {
-  json body = envelope(true, items, message);
-  body["pagination"] = {{"totalRecords", total},
-                        {"pageNum", q.page},
-                        {"itemsPerPage", q.per_page},
-                        {"totalPages", q.per_page > 0 ? (total + q.per_page - 1) / q.per_page : 0}};
-  ctx.raw(200, body);
+  send_page_text(ctx, dumped(items), total, q, message);
+}
+
+void send_page_text(Ctx& ctx, std::string_view items, int64_t total, const ListQuery& q, std::string_view message) {
+  ctx.raw_text(200, envelope_text(true, items, message, &q, total));
 }
 
 // ---------- Body ----------

@@ -95,10 +95,12 @@ public:
 
   // Answers (status 200/201/204); each sets the envelope.
   void ok(const json& data, std::string_view message = "");
+  void ok_text(std::string_view data_json, std::string_view message = "");  // `data` already written
   void created(const json& data, std::string_view message = "");
   void message(std::string_view message);  // 200, data null
   void no_content();                       // 204
   void raw(int status, const json& body);  // bare JSON (login, refresh)
+  void raw_text(int status, std::string body_json);
 
   std::vector<std::pair<std::string, std::string>> path_params;
 
@@ -177,6 +179,8 @@ ListQuery parse_list_query(const Ctx& ctx, const std::map<std::string, std::stri
 
 // Envelope with `data` = items and the pagination block.
 void send_page(Ctx& ctx, const json& items, int64_t total, const ListQuery& q, std::string_view message = "");
+// The same with the items already written as a JSON array.
+void send_page_text(Ctx& ctx, std::string_view items, int64_t total, const ListQuery& q, std::string_view message = "");
 
 using store::like_contains;  // store/paging.h
 
