@@ -123,7 +123,10 @@ std::string nomes_que_contem(Dialect dialeto, const std::string& texto, Params& 
     sql += " AND id IN (SELECT rowid FROM pedido_nomes_busca WHERE pedido_nomes_busca MATCH ?)";
     p.push_back(frase);
   }
-  sql += " AND LOWER(nome_cliente) LIKE ? ESCAPE '\\'";
+  // SQLite's LIKE already folds the case LOWER folds (ASCII letters), so the names are matched
+  // as they are: LOWER copied every name it looked at, most of a short search's time.
+  sql += dialeto == Dialect::Sqlite ? " AND nome_cliente LIKE ? ESCAPE '\\'"
+                                    : " AND LOWER(nome_cliente) LIKE ? ESCAPE '\\'";
   p.push_back(like_contains(texto));
   return sql;
 }
