@@ -68,9 +68,9 @@ function prerenderLogin(): Plugin {
           const painted = (mod.paintedMarkup as (m: string) => string)(markup);
           const slot = '<div id="root"></div>';
           if (!html.includes(slot)) throw new Error('index.html has no empty #root to fill');
-          // The entry is small (it connects the painted form's script to the session store and
-          // starts the app's runtime a frame later): fetched from the head, beside the page, and
-          // run once the page is parsed.
+          // The entry (it connects the painted form's script to the session store and starts the
+          // app's runtime) is started by the page's inline script once the form has been painted:
+          // its compile would hold up that paint, and the form is driven by its own script.
           const entry = /<script type="module" crossorigin src="([^"]+)"><\/script>/;
           if (!entry.test(html)) throw new Error('entry script tag not found in index.html');
           // Only the rules the static form uses block the first paint, inlined; the whole style
@@ -81,6 +81,7 @@ function prerenderLogin(): Plugin {
           const driver = await inlineLoginDriver();
           if (!html.includes('</body>')) throw new Error('index.html has no </body>');
           return html
+            .replace(entry, '<meta name="tidewell-entry" content="$1">')
             .replace(/\s*<link rel="modulepreload"[^>]*>/g, '')
             .replace(
               sheet,
