@@ -15,10 +15,6 @@ namespace {
 
 class SqliteDb;
 
-// How much of the database file each connection maps for reading (address space, not memory:
-// the pages are the system's file cache, shared by all connections).
-constexpr int64_t kMapBytes = int64_t{8} << 30;
-
 // Every write of this process to one database file goes through a single connection, one
 // transaction at a time, and transactions that queue up behind each other are committed
 // together (group commit): each runs in a savepoint of the open batch, and its commit() returns
@@ -85,11 +81,6 @@ public:
     // FULL: in WAL mode every COMMIT syncs the log, so an answered write survives a power cut
     // (NORMAL syncs only at checkpoints). Group commit pays for that sync once per batch.
     raw_script("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL;");
-    // Reads take the database's pages from a shared mapping rather than copying each into the
-    // connection's own small cache: a write elsewhere empties every other connection's cache,
-    // and with a large database each reader then read its pages again, one system call each.
-    // Writes still go through the file (and its syncs); SQLite caps the size it will map.
-    raw_script("PRAGMA mmap_size=" + std::to_string(kMapBytes) + ";");
     if (path != ":memory:" && !path.empty()) {
       // A pragma that cannot apply is silently ignored by SQLite: check what really holds.
       sqlite3_stmt* st = nullptr;
