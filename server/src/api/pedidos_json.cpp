@@ -48,6 +48,13 @@ void escrever_campos(http::JsonOut& o, const app::pedidos::Pedido& r, const Extr
   f.write(o);
 }
 
+// The customer as copied into the order: its code and the name at the time.
+void escrever_cliente_copiado(http::JsonOut& o, const app::pedidos::Pedido& r) {
+  http::JsonFields c;
+  c.number("codCliente", r.cod_cliente).text("nome", r.nome_cliente);
+  c.write(o);
+}
+
 void escrever_item(http::JsonOut& o, int64_t rol, const app::pedidos::Item& i) {
   const std::string des_servico = pedido::descricao(Conjunto::TipoServico, i.flg_tipo_servico);
   const std::string des_etapa = etapas::rotulo(i.flg_etapa);
@@ -82,11 +89,7 @@ void escrever_item(http::JsonOut& o, int64_t rol, const app::pedidos::Item& i) {
 }  // namespace
 
 void escrever_pedido(http::JsonOut& o, const app::pedidos::Pedido& r) {
-  const auto cliente = [&](http::JsonOut& out) {
-    http::JsonFields c;
-    c.number("codCliente", r.cod_cliente).text("nome", r.nome_cliente);
-    c.write(out);
-  };
+  const auto cliente = [&](http::JsonOut& out) { escrever_cliente_copiado(out, r); };
   escrever_campos(o, r, [&](http::JsonFields& f) { f.nested("cliente", cliente); });
 }
 
@@ -100,11 +103,7 @@ void escrever_detalhe(http::JsonOut& o, const app::pedidos::Detalhe& d) {
     }
     out.raw("]");
   };
-  const auto cliente_curto = [&](http::JsonOut& out) {
-    http::JsonFields c;
-    c.number("codCliente", d.pedido.cod_cliente).text("nome", d.pedido.nome_cliente);
-    c.write(out);
-  };
+  const auto cliente_curto = [&](http::JsonOut& out) { escrever_cliente_copiado(out, d.pedido); };
   // The customer's record, when it is still there, in place of the name copied into the order.
   std::string cliente;
   if (d.cliente) {
