@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <regex>
 #include <utility>
 
+#include "store/alteracoes_repo.h"
 #include "store/company_data.h"
 #include "store/migrations.h"
 
@@ -143,11 +145,44 @@ std::string bind_failure_reason(const std::string& host, int port) {
   }
 }
 
+namespace {
+
+// The pool of one administration command. Once the command is done with it, if anything was
+// written, a server running on the same database is told (store/alteracoes_repo.h), so the
+// sessions and answers it keeps in memory do not outlive the change.
+class AnnouncingPool : public store::Pool {
+public:
+  explicit AnnouncingPool(std::unique_ptr<store::Pool> inner) : inner_(std::move(inner)) {
+    auto db = inner_->lease();
+    store::migrate(*db);
+    store::end_of_transaction();  // what the migrations left pending is not the command's
+    start_ = store::data_generation();
+  }
+  ~AnnouncingPool() override {
+    if (store::data_generation() == start_) return;
+    try {
+      auto db = inner_->lease();
+      store::alteracoes::anunciar(*db);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr,
+                   "aviso: um servidor em execução neste banco pode levar até --cache-seconds para ver esta "
+                   "mudança (%s)\n",
+                   one_line(e.what()).c_str());
+    }
+  }
+  Lease lease() override { return inner_->lease(); }
+  store::Dialect dialect() const override { return inner_->dialect(); }
+  void give_back(std::unique_ptr<store::Db> db) override { inner_->give_back(std::move(db)); }
+
+private:
+  std::unique_ptr<store::Pool> inner_;
+  uint64_t start_ = 0;
+};
+
+}  // namespace
+
 std::unique_ptr<store::Pool> open_migrated(const std::string& db_url) {
-  auto pool = store::open_pool(db_url, 1);
-  auto db = pool->lease();
-  store::migrate(*db);
-  return pool;
+  return std::make_unique<AnnouncingPool>(store::open_pool(db_url, 1));
 }
 
 int64_t require_company(store::Db& db, const std::string& code) {

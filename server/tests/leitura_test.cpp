@@ -415,6 +415,46 @@ TEST(LeituraPedidos, CheckedSessionOutlivesDataWritesNotPermissionChanges) {
   EXPECT_EQ(sessao_vale(), 401);
 }
 
+// The administration commands change the database from another process; the server keeps what
+// it checked for minutes here, yet a password reset ends the user's kept session within moments,
+// and a command that fails (it wrote nothing) leaves what is kept alone.
+TEST(LeituraPedidos, AnAdministrationCommandReachesTheRunningServer) {
+  TestServer srv({"--cache-seconds", "600"});
+  Client admin = srv.login_admin();
+  auto d = demo(admin);
+  auto u = srv.create_user("balcao", {{"Pedidos", 'E'}});
+  Client c = srv.login_as(u);
+  auto sessao_vale = [&] { return c.get("/api/Pedidos/v1?itemsPerPage=5").status; };
+  auto nome = [&] { return admin.get("/api/Pedidos/v1?itemsPerPage=5").body["data"][0]["nomeCliente"]; };
+  criar(admin, corpo(d.cliente, {{d.produtos[0], 10}}));
+  ASSERT_EQ(sessao_vale(), 200);
+  const json antes = nome();
+  por_fora(srv, "UPDATE pedidos SET nome_cliente = 'Por fora'", {});
+  ASSERT_EQ(nome(), antes) << "the list is not kept in memory: the checks below prove nothing";
+
+  std::string out;
+  ASSERT_NE(TestServer::run_cli({"user", "reset-password", "--db", srv.db_url(), "--code", "DEMO", "--user",
+                                 "ninguem", "--password", "nova-senha-1"},
+                                &out),
+            0);
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // four looks at the count
+  EXPECT_EQ(nome(), antes) << "a command that wrote nothing dropped the kept answers";
+  EXPECT_EQ(sessao_vale(), 200);
+
+  ASSERT_EQ(TestServer::run_cli({"user", "reset-password", "--db", srv.db_url(), "--code", "DEMO", "--user",
+                                 "balcao", "--password", "nova-senha-1"},
+                                &out),
+            0)
+      << out;
+  int status = 200;
+  for (int i = 0; i < 100 && status == 200; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    status = sessao_vale();
+  }
+  EXPECT_EQ(status, 401) << "the reset from the command line left the user's kept session valid";
+  EXPECT_EQ(nome(), "Por fora") << "an answer kept from before the command was served after it";
+}
+
 // The old store emptied itself at 1,000 answers, so with more distinct paths than that an answer
 // asked again was read again. An answer still kept shows the row as it was before a change
 // behind the server's back; every answer must still follow the writes made through the server.

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -18,6 +20,7 @@
 #include "http/cache.h"
 #include "http/listener.h"
 #include "http/session_cookies.h"
+#include "store/alteracoes_repo.h"
 #include "store/sessoes_repo.h"
 #include "store/usuarios_repo.h"
 
@@ -191,6 +194,9 @@ constexpr size_t kAnswerBytes = size_t{64} << 20;
 constexpr size_t kAnswerEntries = 65536;
 // Checked sessions: a few hundred bytes each, one per signed-in browser or client.
 constexpr size_t kSessionEntries = 20000;
+// How often the count of changes made by the administration commands is read: what those change
+// is seen within this, whatever --cache-seconds says.
+constexpr auto kOutsideWatch = std::chrono::milliseconds(250);
 
 }  // namespace
 
@@ -203,12 +209,60 @@ struct Server::Impl {
   int bound_port = -1;
   GenerationCache<KnownSession> sessions;
   GenerationCache<std::string> answers;
+  // Watches for changes made by other programs while anything is kept (store/alteracoes_repo.h).
+  std::thread watcher;
+  std::mutex watch_mu;
+  std::condition_variable watch_cv;
+  bool watch_stop = false;
 
   Impl(AppConfig c, store::Pool& p)
       : cfg(std::move(c)),
         pool(p),
         sessions(kSessionEntries, std::chrono::seconds(cfg.cache_seconds)),
         answers(kAnswerEntries, kAnswerBytes, std::chrono::seconds(cfg.cache_seconds)) {}
+  ~Impl() { stop_watch(); }
+
+  // The count as the server starts is read before it serves: nothing kept can be older.
+  void start_watch() {
+    std::optional<int64_t> seen;
+    try {
+      auto db = pool.lease();
+      seen = store::alteracoes::contagem(*db);
+    } catch (const std::exception&) {
+    }  // read again by the loop, which reports it
+    watcher = std::thread([this, seen]() mutable {
+      bool failing = false;
+      std::unique_lock lock(watch_mu);
+      while (!watch_cv.wait_for(lock, kOutsideWatch, [this] { return watch_stop; })) {
+        lock.unlock();
+        try {
+          auto db = pool.lease();
+          const int64_t n = store::alteracoes::contagem(*db);
+          if (!seen || n != *seen) store::note_outside_write();
+          seen = n;
+          failing = false;
+        } catch (const std::exception& e) {
+          // Not knowing what changed, nothing kept is trusted.
+          store::note_outside_write();
+          seen.reset();
+          if (!failing)
+            std::fprintf(stderr, "erro ao procurar alterações feitas fora do servidor: %s\n", e.what());
+          failing = true;
+        }
+        lock.lock();
+      }
+    });
+  }
+
+  void stop_watch() {
+    if (!watcher.joinable()) return;
+    {
+      std::lock_guard lock(watch_mu);
+      watch_stop = true;
+    }
+    watch_cv.notify_all();
+    watcher.join();
+  }
 
   bool origin_allowed(const std::string& origin) const {
     for (auto& o : cfg.allowed_origins)
@@ -521,7 +575,12 @@ int Server::bind() {
   return I.bound_port;
 }
 
-void Server::run() { impl_->listener->run(); }
+void Server::run() {
+  auto& I = *impl_;
+  if (I.cfg.cache_seconds > 0) I.start_watch();
+  I.listener->run();
+  I.stop_watch();
+}
 void Server::stop() { impl_->listener->stop(); }
 const AppConfig& Server::config() const { return impl_->cfg; }
 

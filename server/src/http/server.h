@@ -22,7 +22,7 @@ struct AppConfig {
   int refresh_ttl_seconds = 14 * 24 * 60 * 60;  // refresh cookie
   int threads = 32;                             // handler threads
   int io_threads = 0;                           // socket loops; 0 = one per processor (at most 8)
-  int cache_seconds = 2;                        // answers and sessions kept in memory; 0 = never
+  int cache_seconds = 60;                       // answers and sessions kept in memory; 0 = never
   bool quiet = false;                           // no request log (benchmarks)
   // Limits on what clients can make the server hold (http/listener.h).
   size_t max_head_bytes = 64 * 1024;

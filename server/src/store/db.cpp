@@ -189,6 +189,8 @@ void end_of_transaction() {
   if (p.domains) bump(p.empresa, p.domains, p.rol);
 }
 
+void note_outside_write() { g_all.fetch_add(1, std::memory_order_acq_rel); }
+
 unsigned write_domains(std::string_view sql) {
   size_t i = 0;
   std::string verb = lower_word(sql, i), table;

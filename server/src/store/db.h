@@ -156,6 +156,8 @@ uint64_t data_generation(const Dependency& d);
 // moves the same generations again.
 void note_write(unsigned domains = kTodos);
 void end_of_transaction();
+// Another program changed the database (store/alteracoes_repo.h): nothing kept is trusted again.
+void note_outside_write();
 // The data a data-changing statement touches, from its table; unknown tables touch everything.
 unsigned write_domains(std::string_view sql);
 

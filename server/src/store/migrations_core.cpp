@@ -88,3 +88,13 @@ UPDATE sessoes SET cadeia = CAST(id AS TEXT);
 CREATE INDEX sessoes_cadeia ON sessoes (cadeia);
 CREATE INDEX sessoes_refresh_expira ON sessoes (refresh_expires_at);
 )sql");
+
+// Changes made to the database by another program (the administration commands), counted so a
+// running server learns of them and stops trusting what it keeps in memory.
+TW_MIGRATION(22, "core: alteracoes de fora do servidor", R"sql(
+CREATE TABLE alteracoes_externas (
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  contagem BIGINT NOT NULL
+);
+INSERT INTO alteracoes_externas (id, contagem) VALUES (1, 0);
+)sql");
