@@ -11,7 +11,9 @@
 #                   payment filters (orders and transactions), pages up to 300.
 #   writers BENCH_WRITERS (8) at BENCH_WRITE_RATE (40) writes/s in total beside the readers:
 #           create an order, advance a stage, deliver it (gen.py writers); achieved rate shown.
-#   store   every row with the answer store on (server default) and off (--cache-seconds 0).
+#   store   every row with the answer store on (server default) and off (--cache-seconds 0); each
+#           row starts on a server just started, so no row is served from answers kept by the
+#           fetch for nginx or by the row before it.
 # Prints req/s, p50 and p99 of each row and its ratio to nginx serving the same mix just before
 # it, then one-client timings of single list requests (search, customer, middle and last page)
 # with the answer store off. Engines: BENCH_ENGINES="sqlite postgresql".
@@ -289,9 +291,12 @@ for engine in $ENGINES; do
       echo
       header
     fi
-    row "$label light, reads only, store $store" light 0
-    row "$label light + writers, store $store" light 1
-    row "$label full, reads only, store $store" full 0
+    flags=(); [ $store = off ] && flags=(--cache-seconds 0)
+    for r in "light, reads only:light:0" "light + writers:light:1" "full, reads only:full:0"; do
+      IFS=: read -r what mix w <<<"$r"
+      stop_server; start_server "$DBURL" "${flags[@]}"; login  # nothing kept
+      row "$label $what, store $store" "$mix" "$w"
+    done
     if [ $store = off ]; then
       echo "$label, one client, answer store off (median of 15):"
       busiest=$(sql "SELECT cod_cliente FROM pedidos GROUP BY cod_cliente ORDER BY COUNT(*) DESC LIMIT 1")
