@@ -415,6 +415,81 @@ TEST(LeituraPedidos, CheckedSessionOutlivesDataWritesNotPermissionChanges) {
   EXPECT_EQ(sessao_vale(), 401);
 }
 
+// A kept page of an order list follows the lists it belongs to (its status, or none; the orders
+// that move with the status: a sort by status, a search) and the orders it shows: a line's stage
+// changes only its own order's row, a status change leaves the lists of no status alone, a new
+// order leaves the other statuses' lists alone. Kept pages are told from pages read again by
+// marking every row behind the server's back before the write.
+TEST(LeituraPedidos, AListPageFollowsItsListsAndItsOwnOrders) {
+  TestServer srv({"--cache-seconds", "120"});
+  auto e = nova_empresa(srv, "LISTAS");
+  const int64_t co = e.cliente("Olga Antiga"), cy = e.cliente("Yara Saída"), cz = e.cliente("Zeca Cancelado"),
+                cx = e.cliente("Xavier Novo");
+  const int64_t o = e.pedido(co), y = e.pedido(cy), z = e.pedido(cz), x = e.pedido(cx);
+  auto status = [&](int64_t rol, const char* novo) {
+    auto r = e.c.patch("/api/Pedidos/v1/" + std::to_string(rol) + "/status",
+                       {{"novoStatus", novo}, {"observacao", "teste"}});
+    ASSERT_EQ(r.status, 200) << r.text;
+  };
+  status(y, "S");
+  status(z, "C");
+  const std::vector<std::pair<std::string, int64_t>> listas = {
+      {"?itemsPerPage=1&newOrderBy=rol%20desc", x},  // no status, the newest
+      {"?itemsPerPage=1&newOrderBy=rol%20asc", o},   // no status, the oldest
+      {"?flgSituacaoPedido=E&itemsPerPage=1&newOrderBy=rol%20asc", o},
+      {"?flgSituacaoPedido=S&itemsPerPage=1", y},
+      {"?flgSituacaoPedido=C&itemsPerPage=1", z},
+      {"?itemsPerPage=1&newOrderBy=flgSituacaoPedido%20asc", z},
+      {"?itemsPerPage=1&defFilter=Olga", o},
+  };
+  auto ler = [&] {
+    std::vector<std::string> out;
+    for (auto& [q, _] : listas) {
+      auto r = e.c.get("/api/Pedidos/v1" + q);
+      EXPECT_EQ(r.status, 200) << q << ": " << r.text;
+      out.push_back(r.text);
+    }
+    return out;
+  };
+  for (auto& [q, rol] : listas) {
+    auto r = e.c.get("/api/Pedidos/v1" + q);
+    ASSERT_EQ(r.body["data"].size(), 1u) << q << ": " << r.text;
+    ASSERT_EQ(r.body["data"][0]["rol"], rol) << q;
+  }
+  int64_t w = 0;  // the order the third case creates, for Olga: the newest
+  struct Caso {
+    const char* oque;
+    std::function<void()> escrever;
+    std::vector<bool> mantida;  // per list: still the page kept before the write
+  };
+  const std::vector<Caso> casos = {
+      {"a line's stage of the newest order",
+       [&] {
+         auto r = e.c.patch("/api/PedidosProdutos/v1/" + std::to_string(x) + "/etapa", {{"novaEtapa", "L"}});
+         ASSERT_EQ(r.status, 200) << r.text;
+       },
+       {false, true, true, true, true, true, true}},
+      {"a new order (E)", [&] { w = e.pedido(co); }, {false, false, false, true, true, false, false}},
+      {"an order not shown leaving the shop (E to S)", [&] { status(x, "S"); },
+       {true, true, false, false, false, false, false}},
+      {"the newest order cancelled (its charges too)", [&] { status(w, "C"); },
+       {false, false, false, false, false, false, false}},
+      {"an order's observation",
+       [&] { ASSERT_EQ(e.c.put("/api/Pedidos/v1/" + std::to_string(o), {{"observacao", "x"}}).status, 200); },
+       {false, false, false, false, false, false, false}},
+  };
+  for (auto& k : casos) {
+    ler();
+    const auto antes = ler();
+    por_fora(srv, "UPDATE pedidos SET observacao = observacao || '+' WHERE cod_cliente IN (?, ?, ?, ?)",
+             {co, cy, cz, cx});
+    k.escrever();
+    const auto depois = ler();
+    for (size_t i = 0; i < listas.size(); ++i)
+      EXPECT_EQ(depois[i] == antes[i], k.mantida[i]) << k.oque << ": " << listas[i].first;
+  }
+}
+
 // The administration commands change the database from another process; the server keeps what
 // it checked for minutes here, yet a password reset ends the user's kept session within moments,
 // and a command that fails (it wrote nothing) leaves what is kept alone.

@@ -60,12 +60,15 @@ void listar(Ctx& c) {
   f.rol = inteiro_query(c, "rol", "ROL");
   f.cod_cliente = inteiro_query(c, "codCliente", "Cliente");
   f.busca = q.filter;
-  auto pagina = caso::listar(c.db(), c.empresa_id, f, {q.order_sql, q.per_page, q.offset()});
+  const store::pedidos::Ordem pedida{q.order_sql, q.per_page, q.offset()};
+  auto pagina = caso::listar(c.db(), c.empresa_id, f, pedida);
+  c.answer_listas = store::pedidos::listas_de(f, pedida);
   std::string items = "[";
   http::JsonOut o(items);
   for (size_t k = 0; k < pagina.itens.size(); ++k) {
     if (k) items += ',';
     escrever_pedido(o, pagina.itens[k]);
+    c.answer_rols.push_back(pagina.itens[k].rol);
   }
   items += ']';
   http::send_page_text(c, items, pagina.total, q);

@@ -57,8 +57,9 @@ int64_t proximo_rol(store::Db& db, int64_t empresa) { return store::peek_counter
 Resultado<Detalhe> criar(store::Db& db, const Ator& ator, const pedido::NovoPedido& novo,
                          const std::optional<std::string>& prazo) {
   const int64_t empresa = ator.empresa_id;
-  // A new order: none of its writes changes an answer kept for another order.
-  store::OrderScope escopo(store::OrderScope::kNova);
+  // A new order: none of its writes changes an answer kept for another order, nor a list of
+  // orders of another status than E.
+  store::OrderScope escopo(store::OrderScope::kNova, store::kListasSemSituacao | store::kListasDaSituacaoE);
   auto rol = em_transacao(db, [&]() -> Resultado<int64_t> {
     auto cli = store::clientes::find(db, empresa, novo.codCliente);
     if (!cli) return Recusa{400, "Cliente não encontrado."};
@@ -128,7 +129,11 @@ Resultado<Feito> excluir(store::Db& db, const Ator& ator, int64_t rol) {
 
 Resultado<Feito> mudar_status(store::Db& db, const Ator& ator, int64_t rol, const std::string& novo,
                               const std::string& observacao) {
-  store::OrderScope escopo(rol);  // the order and its own open charges
+  // The order moves between the lists of two statuses and within the orders that follow the
+  // status; a list of no status keeps its orders and their order. A cancellation also closes the
+  // order's open charges, which changes its payment: every list.
+  store::OrderScope escopo(rol, novo == "C" ? store::kTodasAsListas
+                                            : store::kTodasAsListas & ~unsigned{store::kListasSemSituacao});
   return em_transacao(db, [&]() -> Resultado<Feito> {
     auto atual = repo::lock(db, ator.empresa_id, rol);
     if (!atual) return nao_encontrado();
@@ -174,7 +179,7 @@ Resultado<Historico> historico(store::Db& db, int64_t empresa, int64_t rol, cons
 
 Resultado<bool> mover_item(store::Db& db, const Ator& ator, int64_t rol, int64_t item, const std::string& nova,
                            const std::string& observacao) {
-  store::OrderScope escopo(rol);
+  store::OrderScope escopo(rol, 0);  // a line's stage: no list changes but for the order's own row
   return em_transacao(db, [&]() -> Resultado<bool> {
     auto ped = repo::lock(db, ator.empresa_id, rol);
     if (!ped) return nao_encontrado();
@@ -197,7 +202,7 @@ Resultado<bool> mover_item(store::Db& db, const Ator& ator, int64_t rol, int64_t
 Resultado<std::vector<int64_t>> mover_itens(store::Db& db, const Ator& ator, int64_t rol, const std::string& nova,
                                             const std::optional<std::set<int64_t>>& escolhidos,
                                             const std::string& observacao) {
-  store::OrderScope escopo(rol);
+  store::OrderScope escopo(rol, 0);  // the lines' stages: no list changes but for the order's own row
   return em_transacao(db, [&]() -> Resultado<std::vector<int64_t>> {
     auto ped = repo::lock(db, ator.empresa_id, rol);
     if (!ped) return nao_encontrado();

@@ -67,6 +67,11 @@ public:
   // the handler must then allow just the narrow action (conference: move a line to "P").
   bool conditional_grant = false;
 
+  // A page of an order list says which lists it belongs to and which orders it shows, so that
+  // its kept answer follows those only (store::Dependency); left empty, any order write counts.
+  unsigned answer_listas = 0;
+  std::vector<int64_t> answer_rols;
+
   // Who acts, as written into updated_by and the histories: the user's name, else the login.
   std::string acting_user() const { return user_name.empty() ? username : user_name; }
 

@@ -125,6 +125,85 @@ TEST(GenerationCache, AnOrdersAnswerFollowsItsOwnOrderOnly) {
   }
 }
 
+// List pages of company 7: of status E showing order 1, of no status showing order 2, of status S
+// showing order 3, a search (of no status) showing order 4.
+TEST(GenerationCache, AListPageFollowsItsListsAndItsOwnOrders) {
+  auto pagina = [](unsigned listas, int64_t rol) {
+    Dependency d{7, kPedidos};
+    d.listas = listas;
+    d.rols = {rol};
+    return d;
+  };
+  const std::vector<Dependency> deps = {pagina(kListasDaSituacaoE, 1), pagina(kListasSemSituacao, 2),
+                                        pagina(kListasDaSituacaoS, 3),
+                                        pagina(kListasSemSituacao | kListasPelaSituacao, 4)};
+  const unsigned status = kTodasAsListas & ~unsigned{kListasSemSituacao};
+  auto no_pedido = [](int64_t rol, unsigned listas) {
+    return [=] {
+      WriteScope e(7);
+      OrderScope o(rol, listas);
+      note_write(kPedidos);
+      end_of_transaction();
+    };
+  };
+  struct Caso {
+    const char* oque;
+    std::function<void()> escrever;
+    std::vector<bool> mantidos;
+  };
+  std::vector<Caso> casos = {
+      {"the row of order 1 only", no_pedido(1, 0), {false, true, true, true}},
+      {"the row of an order no page shows", no_pedido(9, 0), {true, true, true, true}},
+      {"a status change of order 9", no_pedido(9, status), {false, true, false, false}},
+      {"order 9 and every list", no_pedido(9, kTodasAsListas), {false, false, false, false}},
+      {"an order created in E",
+       [] {
+         WriteScope e(7);
+         OrderScope o(OrderScope::kNova, kListasSemSituacao | kListasDaSituacaoE);
+         o.set_rol(10);
+         note_write(kPedidos);
+         end_of_transaction();
+       },
+       {false, false, true, false}},
+      {"a row-only scope inside one of every list",
+       [] {
+         WriteScope e(7);
+         OrderScope fora(9);
+         OrderScope dentro(9, 0);
+         note_write(kPedidos);
+         end_of_transaction();
+       },
+       {false, false, false, false}},
+      {"an order write outside any order scope",
+       [] {
+         WriteScope e(7);
+         note_write(kPedidos);
+         end_of_transaction();
+       },
+       {false, false, false, false}},
+      {"the row of order 1, in another company", [] {
+         WriteScope e(8);
+         OrderScope o(1, 0);
+         note_write(kPedidos);
+         end_of_transaction();
+       },
+       {true, true, true, true}},
+      {"a write of the catalogue", [] {
+         WriteScope e(7);
+         note_write(kCatalogo);
+         end_of_transaction();
+       },
+       {true, true, true, true}},
+  };
+  for (auto& k : casos) {
+    GenerationCache<std::string> cache(10, std::chrono::seconds(5));
+    for (size_t i = 0; i < deps.size(); ++i) cache.put(std::to_string(i), "v", deps[i], data_generation(deps[i]));
+    k.escrever();
+    for (size_t i = 0; i < deps.size(); ++i)
+      EXPECT_EQ(bool(cache.get(std::to_string(i))), k.mantidos[i]) << k.oque << " " << i;
+  }
+}
+
 // A value computed between a write and the end of its transaction may have read the rows before
 // the commit: the end moves again what was written, though the scopes were closed before it.
 TEST(GenerationCache, TheEndOfATransactionMovesWhatItsScopesWrote) {

@@ -348,6 +348,19 @@ struct Server::Impl {
     return true;
   }
 
+  // A list page is kept following only its lists and its orders, whose generations are read
+  // after the page (its orders known only then): kept only if no order write of the company ran
+  // since the page was begun, so none can have slipped between the page and those generations.
+  void keep_answer(Ctx& ctx, const store::Dependency& dep, uint64_t generation) {
+    if (!ctx.answer_listas) return answers.put(answer_key(ctx.empresa_id, ctx.req), ctx.res.body, dep, generation);
+    store::Dependency page = dep;
+    page.listas = ctx.answer_listas;
+    page.rols = std::move(ctx.answer_rols);
+    const uint64_t page_generation = store::data_generation(page);
+    if (store::data_generation(dep) != generation) return;
+    answers.put(answer_key(ctx.empresa_id, ctx.req), ctx.res.body, page, page_generation);
+  }
+
   // The media type of a request body, lower case, without parameters.
   static std::string media_type(const Request& req) {
     std::string ct = req.get_header_value("Content-Type");
@@ -450,13 +463,13 @@ struct Server::Impl {
           !parse_multipart(req.body, multipart_boundary(req.get_header_value("Content-Type")), req.files))
         bad_request("Formulário multipart malformado.");
       const store::Dependency dep{ctx.empresa_id, best->domains, best->one_order ? rol_of(ctx.path_params) : 0};
-      uint64_t generation = store::data_generation(dep);
+      const uint64_t generation = store::data_generation(dep);
       best->handler(ctx);
       if (res.status < 0) res.status = 200;
       // Only what was found is kept (a 404 of an order not yet created is asked again), and no
       // big page (itemsPerPage in the hundreds).
       if (best->cacheable && res.status == 200 && ctx.empresa_id > 0 && res.body.size() <= kMaxKeptAnswer)
-        answers.put(answer_key(ctx.empresa_id, req), res.body, dep, generation);
+        keep_answer(ctx, dep, generation);
     } catch (const ApiError& e) {
       send_error(res, e.status, e.what());
     } catch (const store::DbError& e) {

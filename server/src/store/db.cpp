@@ -88,6 +88,8 @@ std::atomic<uint64_t> g_any_company[kDomains];
 std::atomic<uint64_t> g_company[kSlots][kDomains];
 std::atomic<uint64_t> g_company_orders[kSlots];  // order writes of the company, order not known
 std::atomic<uint64_t> g_order[kOrderSlots];      // order writes of one (company, ROL)
+constexpr int kListas = 5;                        // the bits of Listas
+std::atomic<uint64_t> g_listas[kSlots][kListas];  // writes that change the company's lists of a kind
 
 // The order the thread's order writes change: a ROL, OrderScope::kNova, or one of these.
 constexpr int64_t kNoOrder = 0;   // outside any OrderScope: the order is not known
@@ -95,6 +97,7 @@ constexpr int64_t kSeveral = -2;  // scopes of different orders nested: not know
 
 thread_local int64_t t_empresa = 0;
 thread_local int64_t t_rol = kNoOrder;
+thread_local unsigned t_listas = kTodasAsListas;  // outside an OrderScope, a write may change any list
 
 // What the thread's open transaction wrote, moved once more when it ends. The company and the
 // order are taken at each write, so a scope closed before the commit still counts.
@@ -102,6 +105,7 @@ struct Pending {
   unsigned domains = 0;
   int64_t empresa = 0;
   int64_t rol = kNoOrder;  // of the order writes (meaningful with kPedidos)
+  unsigned listas = 0;     // the lists the order writes change
 };
 thread_local Pending t_pending;
 
@@ -119,7 +123,7 @@ int64_t merge_orders(int64_t a, int64_t b) {
   return kNoOrder;
 }
 
-void bump(int64_t empresa, unsigned domains, int64_t rol) {
+void bump(int64_t empresa, unsigned domains, int64_t rol, unsigned listas) {
   if (domains == kTodos && empresa <= 0) {
     g_all.fetch_add(1, std::memory_order_acq_rel);
     return;
@@ -133,6 +137,8 @@ void bump(int64_t empresa, unsigned domains, int64_t rol) {
     }
     g_company[slot(empresa)][d].fetch_add(1, std::memory_order_acq_rel);
     if (d != kPedidosBit) continue;
+    for (int l = 0; l < kListas; ++l)
+      if (listas & (1u << l)) g_listas[slot(empresa)][l].fetch_add(1, std::memory_order_acq_rel);
     // What an answer of one order follows: that order's writes, or the company's whose order is
     // not known. The writes of an order being created change no answer kept for an order.
     if (rol > 0)
@@ -160,10 +166,16 @@ uint64_t data_generation(const Dependency& dep) {
     if (!(dep.domains & bit)) continue;
     g += g_any_company[d].load(std::memory_order_acquire);
     if (dep.empresa_id <= 0) continue;
-    if (d == kPedidosBit && dep.rol > 0)
+    if (d == kPedidosBit && dep.rol > 0) {
       g += g_company_orders[slot(dep.empresa_id)].load(std::memory_order_acquire) +
            g_order[order_slot(dep.empresa_id, dep.rol)].load(std::memory_order_acquire);
-    else
+    } else if (d == kPedidosBit && dep.listas) {
+      // A list page: the writes that change its lists, and those of the orders it shows.
+      for (int l = 0; l < kListas; ++l)
+        if (dep.listas & (1u << l)) g += g_listas[slot(dep.empresa_id)][l].load(std::memory_order_acquire);
+      g += g_company_orders[slot(dep.empresa_id)].load(std::memory_order_acquire);
+      for (int64_t rol : dep.rols) g += g_order[order_slot(dep.empresa_id, rol)].load(std::memory_order_acquire);
+    } else
       g += g_company[slot(dep.empresa_id)][d].load(std::memory_order_acquire);
   }
   return g;
@@ -172,21 +184,30 @@ uint64_t data_generation(const Dependency& dep) {
 void note_write(unsigned domains) {
   if (domains == 0) return;
   const int64_t rol = t_rol == kSeveral ? kNoOrder : t_rol;
-  bump(t_empresa, domains, rol);
+  const unsigned listas = (domains & kPedidos) ? t_listas : 0;
+  bump(t_empresa, domains, rol, listas);
   Pending& p = t_pending;
   if (p.domains == 0) {
-    p = {domains, t_empresa, (domains & kPedidos) ? rol : OrderScope::kNova};
+    p = {domains, t_empresa, (domains & kPedidos) ? rol : OrderScope::kNova, listas};
     return;
   }
   p.domains |= domains;
   if (p.empresa != t_empresa) p.empresa = 0;  // several companies: it counts for every company
   if (domains & kPedidos) p.rol = merge_orders(p.rol, rol);
+  p.listas |= listas;
 }
 
 void end_of_transaction() {
   Pending p = t_pending;
   t_pending = {};
-  if (p.domains) bump(p.empresa, p.domains, p.rol);
+  if (p.domains) bump(p.empresa, p.domains, p.rol, p.listas);
+}
+
+unsigned listas_da_situacao(std::string_view situacao) {
+  if (situacao == "E") return kListasDaSituacaoE;
+  if (situacao == "S") return kListasDaSituacaoS;
+  if (situacao == "C") return kListasDaSituacaoC;
+  return kListasDaSituacaoE | kListasDaSituacaoS | kListasDaSituacaoC;
 }
 
 void note_outside_write() { g_all.fetch_add(1, std::memory_order_acq_rel); }
@@ -235,8 +256,14 @@ int64_t nested_order(int64_t outer, int64_t rol) {
 }
 }  // namespace
 
-OrderScope::OrderScope(int64_t rol) : previous_(t_rol) { t_rol = nested_order(previous_, rol); }
-OrderScope::~OrderScope() { t_rol = previous_; }
+OrderScope::OrderScope(int64_t rol, unsigned listas) : previous_(t_rol), previous_listas_(t_listas) {
+  t_rol = nested_order(previous_, rol);
+  t_listas = previous_ == kNoOrder ? listas : (previous_listas_ | listas);
+}
+OrderScope::~OrderScope() {
+  t_rol = previous_;
+  t_listas = previous_listas_;
+}
 void OrderScope::set_rol(int64_t rol) { t_rol = nested_order(previous_, rol); }
 
 bool reads_only(std::string_view sql) {

@@ -141,13 +141,31 @@ enum DataDomain : unsigned {
 uint64_t data_generation(int64_t empresa_id, unsigned domains);
 inline uint64_t data_generation() { return data_generation(0, kTodos); }
 
+// The order lists a write can change (its order's writes are another matter: see Dependency).
+// A list is of one status, or of none; a list whose order or search follows the status (sorted by
+// status or completion, or searched by text, which finds status labels) is also kPelaSituacao.
+enum Listas : unsigned {
+  kListasSemSituacao = 1,
+  kListasDaSituacaoE = 2,
+  kListasDaSituacaoS = 4,
+  kListasDaSituacaoC = 8,
+  kListasPelaSituacao = 16,
+  kTodasAsListas = 31,
+};
+// The lists of one status code (every status list for a code outside E, S, C).
+unsigned listas_da_situacao(std::string_view situacao);
+
 // What one kept value is built from: the company's data of `domains`, and of the orders, with a
 // `rol`, that one order only. Such a value follows the writes of that order (see OrderScope) and
 // the company's order writes whose order is not known; a write to another order leaves it valid.
+// A page of an order list names the `listas` it belongs to and the orders it shows (`rols`): it
+// follows the writes that change those lists (see OrderScope) and the writes of its own orders.
 struct Dependency {
   int64_t empresa_id = 0;
   unsigned domains = kTodos;
   int64_t rol = 0;  // 0: every order of the company
+  unsigned listas = 0;  // 0: not a list page (every order write of the company counts)
+  std::vector<int64_t> rols{};
 };
 uint64_t data_generation(const Dependency& d);
 
@@ -185,7 +203,10 @@ public:
   // depend on what is written for it until then (only answers of existing orders are kept).
   static constexpr int64_t kNova = -1;
 
-  explicit OrderScope(int64_t rol);
+  // `listas`: the order lists the scope's writes can change besides the order's own rows (its
+  // fields as a list shows them): none when only those change, the lists of the statuses a
+  // status change moves the order between, and so on. A scope inside another adds to its lists.
+  explicit OrderScope(int64_t rol, unsigned listas = kTodasAsListas);
   ~OrderScope();
   OrderScope(const OrderScope&) = delete;
   OrderScope& operator=(const OrderScope&) = delete;
@@ -193,6 +214,7 @@ public:
 
 private:
   int64_t previous_;
+  unsigned previous_listas_;
 };
 
 // True for a statement that only reads (SELECT / WITH ... SELECT without a data-changing verb).

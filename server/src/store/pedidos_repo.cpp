@@ -231,6 +231,15 @@ std::optional<Pedido> lock(Db& db, int64_t empresa, int64_t rol) {
   return from_row(*r);
 }
 
+unsigned listas_de(const Filtro& f, const Ordem& q) {
+  unsigned out = f.situacao.empty() ? kListasSemSituacao : listas_da_situacao(f.situacao);
+  const std::string coluna = q.order_sql.substr(0, q.order_sql.rfind(' '));
+  // A status change moves an order in these orders, and in and out of a search (status labels).
+  if (!f.busca.empty() || coluna == "flg_situacao_pedido" || coluna == "COALESCE(dta_conclusao, '')")
+    out |= kListasPelaSituacao;
+  return out;
+}
+
 Pagina list(Db& db, int64_t empresa, const Filtro& f, const Ordem& q) {
   std::string where = " WHERE empresa_id = ? AND is_active = 'Y'";
   Params p{empresa};

@@ -61,6 +61,8 @@ struct Ordem {
 };
 using Pagina = store::Pagina<Pedido>;
 Pagina list(Db& db, int64_t empresa, const Filtro& filtro, const Ordem& ordem);
+// The order lists (store::Listas) a page of this filter and order belongs to.
+unsigned listas_de(const Filtro& filtro, const Ordem& ordem);
 // The company's latest issued orders, newest first.
 std::vector<Pedido> recent(Db& db, int64_t empresa, int64_t limit);
 
