@@ -18,6 +18,7 @@
 #include "domain/texto.h"
 #include "http/api.h"
 #include "http/cache.h"
+#include "http/flights.h"
 #include "http/listener.h"
 #include "http/session_cookies.h"
 #include "store/alteracoes_repo.h"
@@ -194,6 +195,8 @@ constexpr size_t kAnswerBytes = size_t{64} << 20;
 constexpr size_t kAnswerEntries = 65536;
 // Checked sessions: a few hundred bytes each, one per signed-in browser or client.
 constexpr size_t kSessionEntries = 20000;
+// How long a request waits for the same answer computed by another before computing its own.
+constexpr auto kFlightWait = std::chrono::seconds(10);
 // How often the count of changes made by the administration commands is read: what those change
 // is seen within this, whatever --cache-seconds says.
 constexpr auto kOutsideWatch = std::chrono::milliseconds(250);
@@ -209,6 +212,7 @@ struct Server::Impl {
   int bound_port = -1;
   GenerationCache<KnownSession> sessions;
   GenerationCache<std::string> answers;
+  Flights flights;  // answers of cacheable routes being computed
   // Watches for changes made by other programs while anything is kept (store/alteracoes_repo.h).
   std::thread watcher;
   std::mutex watch_mu;
@@ -464,8 +468,35 @@ struct Server::Impl {
         bad_request("Formulário multipart malformado.");
       const store::Dependency dep{ctx.empresa_id, best->domains, best->one_order ? rol_of(ctx.path_params) : 0};
       const uint64_t generation = store::data_generation(dep);
+      const bool shared = best->cacheable && ctx.empresa_id > 0 && cfg.cache_seconds > 0;
+      std::shared_ptr<Flights::Flight> flight;
+      if (shared) {
+        bool leads = false;
+        flight = flights.join(answer_key(ctx.empresa_id, req), generation, leads);
+        if (!leads) {
+          ctx.release_db();  // the one computing it may need this connection
+          if (auto body = Flights::wait(flight, kFlightWait)) {
+            res.status = 200;
+            res.set_content(*body, kJson);
+            return;
+          }
+          flight.reset();  // no answer came: this request computes its own
+        }
+      }
+      // The flight lands when this ends, with the answer or, on a refusal or an error, without.
+      std::shared_ptr<const std::string> shared_body;
+      struct Landing {
+        Flights& flights;
+        const std::shared_ptr<Flights::Flight>& flight;
+        std::shared_ptr<const std::string>& body;
+        std::string key;
+        ~Landing() {
+          if (flight) flights.land(key, flight, std::move(body));
+        }
+      } landing{flights, flight, shared_body, flight ? answer_key(ctx.empresa_id, req) : std::string()};
       best->handler(ctx);
       if (res.status < 0) res.status = 200;
+      if (flight && res.status == 200) shared_body = std::make_shared<const std::string>(res.body);
       // Only what was found is kept (a 404 of an order not yet created is asked again), and no
       // big page (itemsPerPage in the hundreds).
       if (best->cacheable && res.status == 200 && ctx.empresa_id > 0 && res.body.size() <= kMaxKeptAnswer)
