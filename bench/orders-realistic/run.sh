@@ -12,8 +12,10 @@
 #   writers BENCH_WRITERS (8) at BENCH_WRITE_RATE (40) writes/s in total beside the readers:
 #           create an order, advance a stage, deliver it (gen.py writers); achieved rate shown.
 #   store   every row with the answer store on (server default) and off (--cache-seconds 0); each
-#           row starts on a server just started, so no row is served from answers kept by the
-#           fetch for nginx or by the row before it.
+#           round of a row starts on a server just started, so none is served from answers kept
+#           by the fetch for nginx or by the round before it.
+#   rounds  BENCH_ROUNDS (3) per row, nginx and the server in turn; the medians are printed, with
+#           each round's ratio after them.
 # Prints req/s, p50 and p99 of each row and its ratio to nginx serving the same mix just before
 # it, then one-client timings of single list requests (search, customer, middle and last page)
 # with the answer store off. Engines: BENCH_ENGINES="sqlite postgresql".
@@ -30,6 +32,7 @@ CONNS="${BENCH_CONNS:-64}"
 NURLS="${BENCH_URLS:-20000}"
 WRITERS="${BENCH_WRITERS:-8}"
 WRATE="${BENCH_WRITE_RATE:-40}"
+ROUNDS="${BENCH_ROUNDS:-3}"
 ENGINES="${BENCH_ENGINES:-sqlite postgresql}"
 SEED_TIMEOUT="${BENCH_SEED_TIMEOUT:-3600}"   # seconds; 1M orders take minutes
 PG_BIN="${TIDEWELL_PG_BINDIR:-/usr/lib/postgresql/15/bin}"
@@ -207,24 +210,37 @@ measure() {
        END { printf "%s %.2f %.2f %d %d\n", r, p50, p99, bad, n }' <<<"$out"
 }
 
-row() {  # NAME MIX WITH_WRITERS(0/1)
-  local name=$1 mix=$2 w=$3 wnote=""
-  read -r n_rps n_p50 n_p99 _ _ <<<"$(measure "$T/$mix.urls.nginx" "http://127.0.0.1:$NPORT")"
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+row() {  # NAME MIX WITH_WRITERS(0/1) [server flags...]
+  local name=$1 mix=$2 w=$3 wnote="" k rounds=() ratios=""
+  shift 3
+  for k in $(seq "$ROUNDS"); do
+    stop_server; start_server "$DBURL" "$@"; login  # nothing kept
+    read -r n_rps n_p50 n_p99 _ _ <<<"$(measure "$T/$mix.urls.nginx" "http://127.0.0.1:$NPORT")"
+    if [ "$w" = 1 ]; then
+      timeout $((DSECS + 60)) $GEN writers --base "$BASE" --cookie="$SESSION" --rate "$WRATE" --writers "$WRITERS" \
+        --seconds "$DSECS" --customers "$CUSTOMERS" >"$T/writers.out" 2>&1 &
+      WPID=$!
+    fi
+    read -r s_rps s_p50 s_p99 s_bad s_n <<<"$(measure "$T/$mix.urls" "$BASE" "$SESSION")"
+    w_rate=- w_err=0 w_p99=-
+    if [ "$w" = 1 ]; then
+      wait "$WPID" || true; WPID=""
+      read -r w_rate w_err w_p99 <<<"$(tail -1 "$T/writers.out")"
+      [[ "${w_rate:-}" =~ ^[0-9.]+$ ]] || { cat "$T/writers.out"; die "the writers failed"; }
+    fi
+    [ "${s_bad:-0}" -gt 0 ] && wnote="$wnote FAILED/TIMED OUT: $s_bad of $s_n in round $k"
+    local ratio; ratio=$(awk -v a="$s_rps" -v b="$n_rps" 'BEGIN{printf "%.3f", (b>0)?a/b:0}')
+    rounds+=("$s_rps $s_p50 $s_p99 $n_rps $n_p99 $ratio ${w_rate:-0} ${w_err:-0} ${w_p99:-0}")
+    ratios="$ratios $ratio"
+  done
+  col() { printf '%s\n' "${rounds[@]}" | awk -v c="$1" '{ print $c }' | median | awk -v f="$2" '{ printf f, $1 }'; }
   if [ "$w" = 1 ]; then
-    timeout $((DSECS + 60)) $GEN writers --base "$BASE" --cookie="$SESSION" --rate "$WRATE" --writers "$WRITERS" \
-      --seconds "$DSECS" --customers "$CUSTOMERS" >"$T/writers.out" 2>&1 &
-    WPID=$!
+    wnote=" writes $(col 7 %.1f)/s (goal $WRATE) errors $(printf '%s\n' "${rounds[@]}" | awk '{ e += $8 } END { print e }') p99 $(col 9 %.1f)ms$wnote"
   fi
-  read -r s_rps s_p50 s_p99 s_bad s_n <<<"$(measure "$T/$mix.urls" "$BASE" "$SESSION")"
-  if [ "$w" = 1 ]; then
-    wait "$WPID" || true; WPID=""
-    read -r w_rate w_err w_p99 <<<"$(tail -1 "$T/writers.out")"
-    [[ "${w_rate:-}" =~ ^[0-9.]+$ ]] || { cat "$T/writers.out"; die "the writers failed"; }
-    wnote=" writes ${w_rate:-?}/s (goal $WRATE) errors ${w_err:-?} p99 ${w_p99:-?}ms"
-  fi
-  [ "${s_bad:-0}" -gt 0 ] && wnote="$wnote FAILED/TIMED OUT: $s_bad of $s_n"
-  printf '%-40s %10s %8sms %8sms %10s %8sms %7s%s\n' "$name" "$s_rps" "$s_p50" "$s_p99" "$n_rps" "$n_p99" \
-    "$(awk -v a="$s_rps" -v b="$n_rps" 'BEGIN{printf "%.3f", (b>0)?a/b:0}')" "$wnote"
+  printf '%-40s %10s %8sms %8sms %10s %8sms %7s  rounds:%s%s\n' "$name" "$(col 1 %.0f)" "$(col 2 %.2f)" "$(col 3 %.2f)" \
+    "$(col 4 %.0f)" "$(col 5 %.2f)" "$(col 6 %.3f)" "$ratios" "$wnote"
 }
 
 header() {
@@ -292,11 +308,9 @@ for engine in $ENGINES; do
       header
     fi
     flags=(); [ $store = off ] && flags=(--cache-seconds 0)
-    for r in "light, reads only:light:0" "light + writers:light:1" "full, reads only:full:0"; do
-      IFS=: read -r what mix w <<<"$r"
-      stop_server; start_server "$DBURL" "${flags[@]}"; login  # nothing kept
-      row "$label $what, store $store" "$mix" "$w"
-    done
+    row "$label light, reads only, store $store" light 0 "${flags[@]}"
+    row "$label light + writers, store $store" light 1 "${flags[@]}"
+    row "$label full, reads only, store $store" full 0 "${flags[@]}"
     if [ $store = off ]; then
       echo "$label, one client, answer store off (median of 15):"
       busiest=$(sql "SELECT cod_cliente FROM pedidos GROUP BY cod_cliente ORDER BY COUNT(*) DESC LIMIT 1")
@@ -314,5 +328,5 @@ for engine in $ENGINES; do
     PGDATA_RUN=""
   fi
 done
-echo "(ratio = server req/s / nginx req/s serving the same bodies for the same mix, measured just before;" \
+echo "(medians of $ROUNDS rounds; ratio = server req/s / nginx req/s serving the same bodies for the same mix, measured just before;" \
   "store off = --cache-seconds 0; load average now: $(cut -d' ' -f1-3 /proc/loadavg))"
