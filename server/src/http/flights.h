@@ -57,11 +57,18 @@ public:
     f->cv.notify_all();
   }
 
-  // A waiter's answer; none when the leader had none or took longer than `limit`.
-  static std::shared_ptr<const std::string> wait(const std::shared_ptr<Flight>& f, std::chrono::milliseconds limit) {
-    std::unique_lock lock(f->mu);
-    if (!f->cv.wait_for(lock, limit, [&] { return f->landed; })) return nullptr;
-    return f->body;
+  // A waiter's answer; none when the leader had none or took longer than `limit`. A flight that
+  // took too long is given up: later requests for `key` begin their own instead of waiting too.
+  std::shared_ptr<const std::string> wait(const std::string& key, const std::shared_ptr<Flight>& f,
+                                          std::chrono::milliseconds limit) {
+    {
+      std::unique_lock lock(f->mu);
+      if (f->cv.wait_for(lock, limit, [&] { return f->landed; })) return f->body;
+    }
+    std::lock_guard lock(mu_);
+    auto it = flights_.find(key);
+    if (it != flights_.end() && it->second == f) flights_.erase(it);
+    return nullptr;
   }
 
   size_t size() const {

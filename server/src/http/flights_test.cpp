@@ -21,7 +21,7 @@ TEST(Flights, WaitersOnTheSameDataShareTheFirstAnswer) {
     bool l = true;
     auto f = flights.join("k", 5, l);
     ASSERT_FALSE(l);
-    waiters.emplace_back([&got, i, f] { got[i] = Flights::wait(f, 10s); });
+    waiters.emplace_back([&flights, &got, i, f] { got[i] = flights.wait("k", f, 10s); });
   }
   bool newer_leads = false;
   auto newer = flights.join("k", 6, newer_leads);
@@ -46,10 +46,17 @@ TEST(Flights, WaitersGetNothingWhenTheLeaderHadNothingOrTookTooLong) {
   auto f = flights.join("k", 1, leads);
   bool l = true;
   auto w = flights.join("k", 1, l);
-  EXPECT_EQ(Flights::wait(w, 20ms), nullptr);  // still computing
-  std::thread t([&] { flights.land("k", f, nullptr); });
-  EXPECT_EQ(Flights::wait(w, 10s), nullptr);  // an error: each computes its own
+  EXPECT_EQ(flights.wait("k", w, 20ms), nullptr);  // still computing: given up
+  l = false;
+  auto next = flights.join("k", 1, l);
+  EXPECT_TRUE(l) << "a request joined a flight already given up";
+  bool l2 = true;
+  auto w2 = flights.join("k", 1, l2);
+  ASSERT_FALSE(l2);
+  std::thread t([&] { flights.land("k", next, nullptr); });
+  EXPECT_EQ(flights.wait("k", w2, 10s), nullptr);  // an error: each computes its own
   t.join();
+  flights.land("k", f, std::make_shared<const std::string>("late"));  // the slow one, at last
   l = false;
   flights.join("k", 1, l);
   EXPECT_TRUE(l) << "a landed flight was joined";

@@ -475,7 +475,7 @@ struct Server::Impl {
         flight = flights.join(answer_key(ctx.empresa_id, req), generation, leads);
         if (!leads) {
           ctx.release_db();  // the one computing it may need this connection
-          if (auto body = Flights::wait(flight, kFlightWait)) {
+          if (auto body = flights.wait(answer_key(ctx.empresa_id, req), flight, kFlightWait)) {
             res.status = 200;
             res.set_content(*body, kJson);
             return;
