@@ -154,12 +154,11 @@ class AnnouncingPool : public store::Pool {
 public:
   explicit AnnouncingPool(std::unique_ptr<store::Pool> inner) : inner_(std::move(inner)) {
     auto db = inner_->lease();
-    store::migrate(*db);
-    store::end_of_transaction();  // what the migrations left pending is not the command's
-    start_ = store::data_generation();
+    migrated_ = store::migrate(*db) > 0;  // a newer schema under a running server counts too
+    start_ = store::writes_noted();
   }
   ~AnnouncingPool() override {
-    if (store::data_generation() == start_) return;
+    if (!migrated_ && store::writes_noted() == start_) return;
     try {
       auto db = inner_->lease();
       store::alteracoes::anunciar(*db);
@@ -176,6 +175,7 @@ public:
 
 private:
   std::unique_ptr<store::Pool> inner_;
+  bool migrated_ = false;
   uint64_t start_ = 0;
 };
 

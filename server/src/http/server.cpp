@@ -228,6 +228,7 @@ struct Server::Impl {
 
   // The count as the server starts is read before it serves: nothing kept can be older.
   void start_watch() {
+    watch_stop = false;
     std::optional<int64_t> seen;
     try {
       auto db = pool.lease();

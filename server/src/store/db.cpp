@@ -84,6 +84,7 @@ constexpr int kPedidosBit = 0;  // index of kPedidos
 // share one only 65,536 numbers apart; a shared slot only invalidates more.
 constexpr size_t kOrderSlots = size_t{1} << 16;
 std::atomic<uint64_t> g_all{1};
+std::atomic<uint64_t> g_writes{0};  // every data-changing statement, any company
 std::atomic<uint64_t> g_any_company[kDomains];
 std::atomic<uint64_t> g_company[kSlots][kDomains];
 std::atomic<uint64_t> g_company_orders[kSlots];  // order writes of the company, order not known
@@ -183,6 +184,7 @@ uint64_t data_generation(const Dependency& dep) {
 
 void note_write(unsigned domains) {
   if (domains == 0) return;
+  g_writes.fetch_add(1, std::memory_order_relaxed);
   const int64_t rol = t_rol == kSeveral ? kNoOrder : t_rol;
   const unsigned listas = (domains & kPedidos) ? t_listas : 0;
   bump(t_empresa, domains, rol, listas);
@@ -211,6 +213,7 @@ unsigned listas_da_situacao(std::string_view situacao) {
 }
 
 void note_outside_write() { g_all.fetch_add(1, std::memory_order_acq_rel); }
+uint64_t writes_noted() { return g_writes.load(std::memory_order_relaxed); }
 
 unsigned write_domains(std::string_view sql) {
   size_t i = 0;

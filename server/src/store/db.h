@@ -176,6 +176,8 @@ void note_write(unsigned domains = kTodos);
 void end_of_transaction();
 // Another program changed the database (store/alteracoes_repo.h): nothing kept is trusted again.
 void note_outside_write();
+// How many data-changing statements this process has run, of any company.
+uint64_t writes_noted();
 // The data a data-changing statement touches, from its table; unknown tables touch everything.
 unsigned write_domains(std::string_view sql);
 
