@@ -11,6 +11,24 @@ namespace {
 
 using namespace store;
 
+// A write, and for each value kept before it whether it is still trusted after.
+struct Caso {
+  const char* oque;
+  std::function<void()> escrever;
+  std::vector<bool> mantidos;
+};
+
+// Each case on a fresh store holding one value for each dependency.
+void conferir(const std::vector<Dependency>& deps, const std::vector<Caso>& casos) {
+  for (auto& k : casos) {
+    GenerationCache<std::string> cache(10, std::chrono::seconds(5));
+    for (size_t i = 0; i < deps.size(); ++i) cache.put(std::to_string(i), "v", deps[i], data_generation(deps[i]));
+    k.escrever();
+    for (size_t i = 0; i < deps.size(); ++i)
+      EXPECT_EQ(bool(cache.get(std::to_string(i))), k.mantidos[i]) << k.oque << " " << i;
+  }
+}
+
 TEST(GenerationCache, ForgetsWhatTheWriteTouchedAndRefusesStaleValues) {
   using namespace store;
   // Entries of company 7 (orders; orders and catalogue; catalogue) and a session-like entry.
@@ -72,11 +90,6 @@ TEST(GenerationCache, AnOrdersAnswerFollowsItsOwnOrderOnly) {
       end_of_transaction();
     };
   };
-  struct Caso {
-    const char* oque;
-    std::function<void()> escrever;
-    std::vector<bool> mantidos;
-  };
   std::vector<Caso> casos = {
       {"a stage of order 2", do_pedido(7, 2, "UPDATE pedido_itens SET flg_etapa = 'L'"), {false, true, false, true}},
       {"a payment of order 2",
@@ -116,13 +129,7 @@ TEST(GenerationCache, AnOrdersAnswerFollowsItsOwnOrderOnly) {
        {false, true, true, true}},
       {"a draft saved", do_pedido(7, 2, "UPDATE pedido_drafts SET payload = 'x'"), {true, true, true, true}},
   };
-  for (auto& k : casos) {
-    GenerationCache<std::string> cache(10, std::chrono::seconds(5));
-    for (size_t i = 0; i < deps.size(); ++i) cache.put(std::to_string(i), "v", deps[i], data_generation(deps[i]));
-    k.escrever();
-    for (size_t i = 0; i < deps.size(); ++i)
-      EXPECT_EQ(bool(cache.get(std::to_string(i))), k.mantidos[i]) << k.oque << " " << i;
-  }
+  conferir(deps, casos);
 }
 
 // List pages of company 7: of status E showing order 1, of no status showing order 2, of status S
@@ -145,11 +152,6 @@ TEST(GenerationCache, AListPageFollowsItsListsAndItsOwnOrders) {
       note_write(kPedidos);
       end_of_transaction();
     };
-  };
-  struct Caso {
-    const char* oque;
-    std::function<void()> escrever;
-    std::vector<bool> mantidos;
   };
   std::vector<Caso> casos = {
       {"the row of order 1 only", no_pedido(1, 0), {false, true, true, true}},
@@ -195,13 +197,7 @@ TEST(GenerationCache, AListPageFollowsItsListsAndItsOwnOrders) {
        },
        {true, true, true, true}},
   };
-  for (auto& k : casos) {
-    GenerationCache<std::string> cache(10, std::chrono::seconds(5));
-    for (size_t i = 0; i < deps.size(); ++i) cache.put(std::to_string(i), "v", deps[i], data_generation(deps[i]));
-    k.escrever();
-    for (size_t i = 0; i < deps.size(); ++i)
-      EXPECT_EQ(bool(cache.get(std::to_string(i))), k.mantidos[i]) << k.oque << " " << i;
-  }
+  conferir(deps, casos);
 }
 
 // A value computed between a write and the end of its transaction may have read the rows before
