@@ -470,12 +470,16 @@ TEST(LeituraPedidos, AListPageFollowsItsListsAndItsOwnOrders) {
        },
        {false, true, true, true, true, true, true}},
       {"a new order (E)", [&] { w = e.pedido(co); }, {false, false, false, true, true, false, false}},
-      {"an order not shown leaving the shop (E to S)", [&] { status(x, "S"); },
+      {"an order not shown leaving the shop (E to S)",
+       [&] { status(x, "S"); },
        {true, true, false, false, false, false, false}},
-      {"the newest order cancelled (its charges too)", [&] { status(w, "C"); },
+      {"the newest order cancelled (its charges too)",
+       [&] { status(w, "C"); },
        {false, false, false, false, false, false, false}},
       {"an order's observation",
-       [&] { ASSERT_EQ(e.c.put("/api/Pedidos/v1/" + std::to_string(o), {{"observacao", "x"}}).status, 200); },
+       [&] {
+         ASSERT_EQ(e.c.put("/api/Pedidos/v1/" + std::to_string(o), {{"observacao", "x"}}).status, 200);
+       },
        {false, false, false, false, false, false, false}},
   };
   for (auto& k : casos) {
@@ -508,16 +512,16 @@ TEST(LeituraPedidos, AnAdministrationCommandReachesTheRunningServer) {
   ASSERT_EQ(nome(), antes) << "the list is not kept in memory: the checks below prove nothing";
 
   std::string out;
-  ASSERT_NE(TestServer::run_cli({"user", "reset-password", "--db", srv.db_url(), "--code", "DEMO", "--user",
-                                 "ninguem", "--password", "nova-senha-1"},
+  ASSERT_NE(TestServer::run_cli({"user", "reset-password", "--db", srv.db_url(), "--code", "DEMO", "--user", "ninguem",
+                                 "--password", "nova-senha-1"},
                                 &out),
             0);
   std::this_thread::sleep_for(std::chrono::seconds(1));  // four looks at the count
   EXPECT_EQ(nome(), antes) << "a command that wrote nothing dropped the kept answers";
   EXPECT_EQ(sessao_vale(), 200);
 
-  ASSERT_EQ(TestServer::run_cli({"user", "reset-password", "--db", srv.db_url(), "--code", "DEMO", "--user",
-                                 "balcao", "--password", "nova-senha-1"},
+  ASSERT_EQ(TestServer::run_cli({"user", "reset-password", "--db", srv.db_url(), "--code", "DEMO", "--user", "balcao",
+                                 "--password", "nova-senha-1"},
                                 &out),
             0)
       << out;

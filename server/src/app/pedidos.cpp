@@ -132,8 +132,8 @@ Resultado<Feito> mudar_status(store::Db& db, const Ator& ator, int64_t rol, cons
   // The order moves between the lists of two statuses and within the orders that follow the
   // status; a list of no status keeps its orders and their order. A cancellation also closes the
   // order's open charges, which changes its payment: every list.
-  store::OrderScope escopo(rol, novo == "C" ? store::kTodasAsListas
-                                            : store::kTodasAsListas & ~unsigned{store::kListasSemSituacao});
+  store::OrderScope escopo(
+      rol, novo == "C" ? store::kTodasAsListas : store::kTodasAsListas & ~unsigned{store::kListasSemSituacao});
   return em_transacao(db, [&]() -> Resultado<Feito> {
     auto atual = repo::lock(db, ator.empresa_id, rol);
     if (!atual) return nao_encontrado();

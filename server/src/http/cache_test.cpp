@@ -183,14 +183,16 @@ TEST(GenerationCache, AListPageFollowsItsListsAndItsOwnOrders) {
          end_of_transaction();
        },
        {false, false, false, false}},
-      {"the row of order 1, in another company", [] {
+      {"the row of order 1, in another company",
+       [] {
          WriteScope e(8);
          OrderScope o(1, 0);
          note_write(kPedidos);
          end_of_transaction();
        },
        {true, true, true, true}},
-      {"a write of the catalogue", [] {
+      {"a write of the catalogue",
+       [] {
          WriteScope e(7);
          note_write(kCatalogo);
          end_of_transaction();

@@ -233,8 +233,7 @@ struct Server::Impl {
     try {
       auto db = pool.lease();
       seen = store::alteracoes::contagem(*db);
-    } catch (const std::exception&) {
-    }  // read again by the loop, which reports it
+    } catch (const std::exception&) {}  // read again by the loop, which reports it
     watcher = std::thread([this, seen]() mutable {
       bool failing = false;
       std::unique_lock lock(watch_mu);
@@ -250,8 +249,7 @@ struct Server::Impl {
           // Not knowing what changed, nothing kept is trusted.
           store::note_outside_write();
           seen.reset();
-          if (!failing)
-            std::fprintf(stderr, "erro ao procurar alterações feitas fora do servidor: %s\n", e.what());
+          if (!failing) std::fprintf(stderr, "erro ao procurar alterações feitas fora do servidor: %s\n", e.what());
           failing = true;
         }
         lock.lock();

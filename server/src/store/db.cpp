@@ -87,8 +87,8 @@ std::atomic<uint64_t> g_all{1};
 std::atomic<uint64_t> g_writes{0};  // every data-changing statement, any company
 std::atomic<uint64_t> g_any_company[kDomains];
 std::atomic<uint64_t> g_company[kSlots][kDomains];
-std::atomic<uint64_t> g_company_orders[kSlots];  // order writes of the company, order not known
-std::atomic<uint64_t> g_order[kOrderSlots];      // order writes of one (company, ROL)
+std::atomic<uint64_t> g_company_orders[kSlots];   // order writes of the company, order not known
+std::atomic<uint64_t> g_order[kOrderSlots];       // order writes of one (company, ROL)
 constexpr int kListas = 5;                        // the bits of Listas
 std::atomic<uint64_t> g_listas[kSlots][kListas];  // writes that change the company's lists of a kind
 

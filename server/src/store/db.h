@@ -163,7 +163,7 @@ unsigned listas_da_situacao(std::string_view situacao);
 struct Dependency {
   int64_t empresa_id = 0;
   unsigned domains = kTodos;
-  int64_t rol = 0;  // 0: every order of the company
+  int64_t rol = 0;      // 0: every order of the company
   unsigned listas = 0;  // 0: not a list page (every order write of the company counts)
   std::vector<int64_t> rols{};
 };
