@@ -242,7 +242,13 @@ struct Server::Impl {
         try {
           auto db = pool.lease();
           const int64_t n = store::alteracoes::contagem(*db);
-          if (!seen || n != *seen) store::note_outside_write();
+          if (!seen || n != *seen) {
+            store::note_outside_write();
+            std::lock_guard log_lock(g_log_mu);
+            std::printf("%s alterações feitas fora do servidor: respostas e sessões em memória descartadas\n",
+                        domain::now_iso().c_str());
+            std::fflush(stdout);
+          }
           seen = n;
           failing = false;
         } catch (const std::exception& e) {

@@ -241,6 +241,7 @@ struct TestServer::Impl {
   mutable std::mutex mu;
   std::string output;
   int companies = 0;
+  bool keeps = true;  // answers kept in memory (--cache-seconds not 0): the commands' notice is watched
   std::atomic<int> port{0};
   int exit_status = 0;
   std::unique_ptr<Client> admin;  // reused: every login costs an argon2id verification
@@ -260,6 +261,8 @@ TestServer::TestServer(std::vector<std::string> extra) : impl_(std::make_unique<
                                    "--admin-user", "admin",     "--admin-password", kAdminPassword,
                                    "--threads",    "8",         "--db-pool",        "4"};
   args.insert(args.end(), extra.begin(), extra.end());
+  for (size_t i = 0; i + 1 < extra.size(); ++i)
+    if (extra[i] == "--cache-seconds") impl_->keeps = extra[i + 1] != "0";
 
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe falhou");
@@ -389,11 +392,24 @@ int TestServer::run_cli(const std::vector<std::string>& args, std::string* out) 
 }
 
 UserRef TestServer::create_company(const std::string& code) {
+  // The server forgets what it keeps once it sees the command's notice, up to a quarter of a
+  // second later: a test that keeps answers right after must not see that happen under it.
+  auto notices = [&] {
+    const std::string out = log();
+    size_t n = 0;
+    for (size_t at = 0; (at = out.find(kOutsideChangeLine, at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  const size_t before = notices();
   std::string out;
   int rc = run_cli({"company", "add", "--db", db_url_, "--code", code, "--name", "Empresa " + code, "--admin-user",
                     "chefe", "--admin-password", "chefe-senha-1"},
                    &out);
   if (rc != 0) throw std::runtime_error("company add falhou: " + out);
+  for (int i = 0; impl_->keeps && notices() == before; ++i) {
+    if (i == 400) throw std::runtime_error("o servidor não viu o aviso de company add");
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
   return UserRef{0, "chefe", "chefe-senha-1", code};
 }
 

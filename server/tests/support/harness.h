@@ -63,6 +63,8 @@ public:
   TestServer& operator=(const TestServer&) = delete;
 
   static constexpr const char* kAdminPassword = "admin-senha-1";
+  // What the server prints when it sees that an administration command changed the database.
+  static constexpr const char* kOutsideChangeLine = "alterações feitas fora do servidor";
 
   int port() const { return port_; }
   std::string base_url() const;
