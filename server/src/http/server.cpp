@@ -360,14 +360,14 @@ struct Server::Impl {
   // A list page is kept following only its lists and its orders, whose generations are read
   // after the page (its orders known only then): kept only if no order write of the company ran
   // since the page was begun, so none can have slipped between the page and those generations.
-  void keep_answer(Ctx& ctx, const store::Dependency& dep, uint64_t generation) {
-    if (!ctx.answer_listas) return answers.put(answer_key(ctx.empresa_id, ctx.req), ctx.res.body, dep, generation);
+  void keep_answer(Ctx& ctx, const std::string& key, const store::Dependency& dep, uint64_t generation) {
+    if (!ctx.answer_listas) return answers.put(key, ctx.res.body, dep, generation);
     store::Dependency page = dep;
     page.listas = ctx.answer_listas;
     page.rols = std::move(ctx.answer_rols);
     const uint64_t page_generation = store::data_generation(page);
     if (store::data_generation(dep) != generation) return;
-    answers.put(answer_key(ctx.empresa_id, ctx.req), ctx.res.body, page, page_generation);
+    answers.put(key, ctx.res.body, page, page_generation);
   }
 
   // The media type of a request body, lower case, without parameters.
@@ -473,14 +473,15 @@ struct Server::Impl {
         bad_request("Formulário multipart malformado.");
       const store::Dependency dep{ctx.empresa_id, best->domains, best->one_order ? rol_of(ctx.path_params) : 0};
       const uint64_t generation = store::data_generation(dep);
-      const bool shared = best->cacheable && ctx.empresa_id > 0 && cfg.cache_seconds > 0;
+      const bool keeps = best->cacheable && ctx.empresa_id > 0;
+      const std::string key = keeps ? answer_key(ctx.empresa_id, req) : std::string();
       std::shared_ptr<Flights::Flight> flight;
-      if (shared) {
+      if (keeps && cfg.cache_seconds > 0) {
         bool leads = false;
-        flight = flights.join(answer_key(ctx.empresa_id, req), generation, leads);
+        flight = flights.join(key, generation, leads);
         if (!leads) {
           ctx.release_db();  // the one computing it may need this connection
-          if (auto body = flights.wait(answer_key(ctx.empresa_id, req), flight, kFlightWait)) {
+          if (auto body = flights.wait(key, flight, kFlightWait)) {
             res.status = 200;
             res.set_content(*body, kJson);
             return;
@@ -494,18 +495,17 @@ struct Server::Impl {
         Flights& flights;
         const std::shared_ptr<Flights::Flight>& flight;
         std::shared_ptr<const std::string>& body;
-        std::string key;
+        const std::string& key;
         ~Landing() {
           if (flight) flights.land(key, flight, std::move(body));
         }
-      } landing{flights, flight, shared_body, flight ? answer_key(ctx.empresa_id, req) : std::string()};
+      } landing{flights, flight, shared_body, key};
       best->handler(ctx);
       if (res.status < 0) res.status = 200;
       if (flight && res.status == 200) shared_body = std::make_shared<const std::string>(res.body);
       // Only what was found is kept (a 404 of an order not yet created is asked again), and no
       // big page (itemsPerPage in the hundreds).
-      if (best->cacheable && res.status == 200 && ctx.empresa_id > 0 && res.body.size() <= kMaxKeptAnswer)
-        keep_answer(ctx, dep, generation);
+      if (keeps && res.status == 200 && res.body.size() <= kMaxKeptAnswer) keep_answer(ctx, key, dep, generation);
     } catch (const ApiError& e) {
       send_error(res, e.status, e.what());
     } catch (const store::DbError& e) {
