@@ -15,6 +15,15 @@ namespace {
 
 class SqliteDb;
 
+// SQLite counts every allocation under one mutex of the process unless told not to; with several
+// connections reading at once that mutex was where their threads queued (about a sixth of the
+// server's time under a full list mix). Nothing here reads those counts. Must run before SQLite
+// initialises, that is before the first connection opens.
+void configure_sqlite_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 // Every write of this process to one database file goes through a single connection, one
 // transaction at a time, and transactions that queue up behind each other are committed
 // together (group commit): each runs in a savepoint of the open batch, and its commit() returns
@@ -69,6 +78,7 @@ class SqliteDb : public Db {
 public:
   // Without a writer the connection writes for itself (the writer connection, in-memory databases).
   SqliteDb(const std::string& path, std::shared_ptr<Writer> writer) : writer_(std::move(writer)) {
+    configure_sqlite_once();
     int rc =
         sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
