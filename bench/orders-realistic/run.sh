@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The orders read path on a shop's real shape of data, beside nginx serving the same bodies in the
 # same run (nginx = the ceiling of HTTP on this machine).
-#   data    BENCH_ORDERS orders (1000, 100000 default, 1000000): 5,000 customers, a few of them
+#   data    BENCH_ORDERS orders (1000, 100000, 1000000 default): 5,000 customers, a few of them
 #           frequent (Zipf-like), 92 % delivered, issue dates over two years, 1 to 8 varied lines,
 #           an approved payment on every paid order; SQLite and PostgreSQL (gen.py seed). The
 #           seeded database is cached per size and schema under bench/out/orders-realistic/.
@@ -26,7 +26,7 @@ HERE=$ROOT/bench/orders-realistic
 GEN="python3 $HERE/gen.py"
 BIN="${TIDEWELL_SERVER_BIN:-${BUILD_DIR:-build}/bin/tidewell-server}"
 [[ "$BIN" = /* ]] || BIN="$ROOT/$BIN"
-ORDERS="${BENCH_ORDERS:-100000}"
+ORDERS="${BENCH_ORDERS:-1000000}"
 DURATION="${BENCH_DURATION:-8s}"
 CONNS="${BENCH_CONNS:-64}"
 NURLS="${BENCH_URLS:-20000}"
