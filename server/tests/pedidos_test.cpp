@@ -132,6 +132,29 @@ TEST_F(Pedidos, RoadOfOneOrder) {
   EXPECT_EQ(c.get("/api/PedidosProdutos/v1/" + std::to_string(rol) + "/historico").body["data"].size(), 7u);
 }
 
+// A piece still in production when the conference released the order keeps moving until it is
+// ready (the pickers reach such an order again); the ready ones stay as they are.
+TEST_F(Pedidos, PieceStillInProductionAfterReleaseKeepsMoving) {
+  Client c = srv_->login_admin();
+  auto d = demo(c);
+  auto r = c.post("/api/Pedidos/v1", corpo(d.cliente, {{d.produtos[0], 10, "LS"}, {d.produtos[1], 20, "LS"}}, 30,
+                                           "2025-03-12T03:00:00.000Z"));
+  ASSERT_EQ(r.status, 201) << r.text;
+  int64_t rol = r.body["data"]["rol"];
+  for (auto nova : {"L", "S", "P"}) ASSERT_EQ(c.patch(etapa(rol, 1), {{"novaEtapa", nova}}).status, 200) << nova;
+  ASSERT_EQ(c.patch(url(rol, "/status"), {{"novoStatus", "S"}}).status, 200);
+
+  recusa(c.patch(etapa(rol, 1), {{"novaEtapa", "P"}}), 409, "prontos", "a ready piece of an order that left");
+  EXPECT_EQ(c.patch(etapa(rol, 2), {{"novaEtapa", "L"}}).status, 200);
+  // The whole order's step takes only the unfinished piece.
+  auto todos = c.patch("/api/PedidosProdutos/v1/" + std::to_string(rol) + "/etapa", {{"novaEtapa", "S"}});
+  ASSERT_EQ(todos.status, 200) << todos.text;
+  auto linhas = pedido(c, rol)["lstProdutos"];
+  EXPECT_EQ(linhas[0]["flgEtapa"], "P");
+  EXPECT_EQ(linhas[1]["flgEtapa"], "S");
+  EXPECT_EQ(pedido(c, rol)["flgSituacaoPedido"], "S");
+}
+
 TEST_F(Pedidos, RolUnderConcurrentCreatorsIsConsecutive) {
   Client admin = srv_->login_admin();
   auto d = demo(admin);

@@ -25,12 +25,15 @@ Recusa item_nao_encontrado(int64_t item, int64_t rol) {
   return {404, "Item " + std::to_string(item) + " não encontrado no pedido #" + std::to_string(rol) + "."};
 }
 
-// Lines take stage changes only while the order is in the shop.
+// Lines take stage changes while the order is in the shop. An order released at the conference
+// with pieces still in production keeps those pieces moving until they are ready, or they would be
+// stranded where no screen can reach them; its ready pieces do not change any more.
 std::optional<Recusa> checar_em_estoque(const Pedido& p) {
-  if (p.flg_situacao_pedido == "S") return Recusa{409, "O pedido já saiu (Saída): as etapas dos itens não mudam mais."};
   if (p.flg_situacao_pedido == "C") return Recusa{409, "O pedido está cancelado: as etapas dos itens não mudam mais."};
   return std::nullopt;
 }
+bool saiu(const Pedido& p) { return p.flg_situacao_pedido == "S"; }
+Recusa saida_pronta() { return {409, "O pedido já saiu (Saída): as etapas dos itens prontos não mudam mais."}; }
 
 }  // namespace
 
@@ -187,6 +190,7 @@ Resultado<bool> mover_item(store::Db& db, const Ator& ator, int64_t rol, int64_t
     auto linha = repo::item_stage(db, ator.empresa_id, rol, item);
     if (!linha) return item_nao_encontrado(item, rol);
     auto atual = std::string(etapas::etapaEfetiva(linha->flg_etapa));
+    if (saiu(*ped) && atual == "P") return saida_pronta();
     auto d = etapas::decidir(linha->flg_tipo_servico, atual, nova, static_cast<int>(item));
     if (d.recusa) return *d.recusa;
     // The conference checks ready pieces too: a piece already at P is accepted as checked,
@@ -218,7 +222,7 @@ Resultado<std::vector<int64_t>> mover_itens(store::Db& db, const Ator& ator, int
     for (auto& l : linhas) {
       if (escolhidos && !escolhidos->count(l.item)) continue;
       auto atual = std::string(etapas::etapaEfetiva(l.flg_etapa));
-      if (atual == nova) continue;
+      if (atual == nova || (saiu(*ped) && atual == "P")) continue;
       auto d = etapas::decidir(l.flg_tipo_servico, atual, nova, static_cast<int>(l.item));
       if (d.recusa) {
         if (d.recusa->status == 400) return Recusa{400, d.recusa->mensagem};
@@ -233,6 +237,7 @@ Resultado<std::vector<int64_t>> mover_itens(store::Db& db, const Ator& ator, int
       if (recusas.size() > 5) msg += " (e mais " + std::to_string(recusas.size() - 5) + ")";
       return Recusa{409, msg};
     }
+    if (mover.empty() && saiu(*ped)) return saida_pronta();
     if (mover.empty()) return Recusa{409, "Todos os itens escolhidos já estão em " + etapas::rotulo(nova) + "."};
     auto agora = domain::now_iso();
     std::vector<int64_t> movidos;
