@@ -20,6 +20,23 @@ export default defineConfig(
     },
   },
   {
+    // The shared rules (money, documents) are the bottom floor: they import nothing of the app.
+    files: ['src/shared/**'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              group: ['**/core', '**/core/**', '**/components/**', '**/features/**', '**/frame/**', '**/hooks/**'],
+              message: 'src/shared imports nothing above it.',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
     // The core is what the frame and the features stand on: it never reaches up into the frame.
     files: ['src/core/**'],
     rules: {
