@@ -97,7 +97,7 @@ export function Dialog({
             </div>
             {hideClose ? null : (
               <RD.Close
-                aria-label="Close"
+                aria-label="Fechar"
                 title="Fechar (Esc)"
                 disabled={busy}
                 className="rounded-md p-1 text-muted-foreground hover:bg-muted hover:text-foreground focus-visible:outline-2 focus-visible:outline-ring disabled:opacity-40"

@@ -11,6 +11,7 @@ import {
 } from 'lucide-react';
 import { PageSizeSelector, StatusFilter, type StatusFilterLabels } from './StatusFilter';
 import type { ListFilters } from './listState';
+import { AVISO_LIMITE_BUSCA, LIMITE_BUSCA } from '../shared/limites';
 
 export interface ListColumn<T> {
   id: string;
@@ -178,9 +179,18 @@ export function ListTable<T extends { id?: string | number }>(props: ListTablePr
                   value={search}
                   placeholder={searchPlaceholder}
                   aria-label={searchPlaceholder}
+                  maxLength={LIMITE_BUSCA}
                   onChange={(e) => onFiltersChange?.({ ...filters, search: e.target.value })}
                   className="h-9 w-full rounded-lg border border-input bg-background pl-9 pr-3 text-sm outline-none focus:ring-2 focus:ring-ring/40"
                 />
+                {search.length >= LIMITE_BUSCA && (
+                  <p
+                    className="absolute left-0 top-full mt-0.5 text-xs text-amber-700 dark:text-amber-300"
+                    role="status"
+                  >
+                    {AVISO_LIMITE_BUSCA}
+                  </p>
+                )}
               </div>
             )}
             {showStatus && (
@@ -238,7 +248,12 @@ export function ListTable<T extends { id?: string | number }>(props: ListTablePr
                   )}
                 </th>
               ))}
-              {actions.length > 0 && <th className="px-4 py-2.5 text-right font-semibold">Ações</th>}
+              {actions.length > 0 && (
+                // Pinned to the right edge: a table wider than its card still shows its actions.
+                <th className="sticky right-0 bg-card bg-[linear-gradient(hsl(var(--muted)/0.6),hsl(var(--muted)/0.6))] px-4 py-2.5 text-right font-semibold">
+                  Ações
+                </th>
+              )}
             </tr>
           </thead>
           <tbody ref={body}>
@@ -270,7 +285,15 @@ export function ListTable<T extends { id?: string | number }>(props: ListTablePr
                       );
                     })}
                     {actions.length > 0 && (
-                      <td className="px-4 py-1.5 text-right">
+                      <td
+                        className={`sticky right-0 whitespace-nowrap px-4 py-1.5 text-right ${
+                          focused
+                            ? 'bg-accent'
+                            : index % 2
+                              ? 'bg-card bg-[linear-gradient(hsl(var(--muted)/0.4),hsl(var(--muted)/0.4))]'
+                              : 'bg-card'
+                        }`}
+                      >
                         <div
                           className={`inline-flex gap-1 ${focused ? '' : 'opacity-0 group-hover:opacity-100 focus-within:opacity-100'}`}
                         >
@@ -315,7 +338,7 @@ export function ListTable<T extends { id?: string | number }>(props: ListTablePr
         <div className="flex flex-wrap items-center justify-between gap-3 border-t px-5 py-3 text-sm">
           <div className="flex items-center gap-3">
             <span className="text-muted-foreground" data-testid="list-total">
-              {pagination.totalRecords} itens no total
+              {pagination.totalRecords} {pagination.totalRecords === 1 ? 'item' : 'itens'} no total
               {search ? ` - Busca: "${search}"` : ''}
             </span>
             {onItemsPerPageChange && (
@@ -343,7 +366,8 @@ export function ListTable<T extends { id?: string | number }>(props: ListTablePr
                 <ChevronLeft className="h-4 w-4" />
               </button>
               <span className="px-2 text-muted-foreground">
-                Página {pagination.pageNum} de {pagination.totalPages}
+                {/* An empty list is still one (empty) page. */}
+                Página {pagination.pageNum} de {Math.max(pagination.totalPages, 1)}
               </span>
               <button
                 type="button"

@@ -25,11 +25,14 @@ export function Toast({
   type = 'info',
   duration = 3000,
   onClose,
+  lugar = 0,
 }: {
   message: string;
   type?: ToastType;
   duration?: number;
   onClose?: () => void;
+  /** Place in a `ToastContainer`'s stack, from the top: each one sits below the one before. */
+  lugar?: number;
 }) {
   const close = useRef(onClose);
   close.current = onClose;
@@ -42,6 +45,7 @@ export function Toast({
   return (
     <div
       role={type === 'error' ? 'alert' : 'status'}
+      style={lugar ? { top: `${1 + lugar * 5}rem` } : undefined}
       className={`tw-fade-in fixed right-4 top-4 z-[200] flex max-w-sm items-start gap-3 rounded-lg border p-4 shadow-lg ${className}`}
     >
       <Icon className="mt-0.5 h-5 w-5 shrink-0" />
@@ -78,11 +82,12 @@ export function useToast() {
   };
 }
 
+/** The screen's toasts at the top right, stacked newest lowest, so none hides another. */
 export function ToastContainer({ toasts, removeToast }: { toasts: ToastItem[]; removeToast: (id: string) => void }) {
   return (
     <>
-      {toasts.map((t) => (
-        <Toast key={t.id} message={t.message} type={t.type} onClose={() => removeToast(t.id)} />
+      {toasts.map((t, i) => (
+        <Toast key={t.id} message={t.message} type={t.type} onClose={() => removeToast(t.id)} lugar={i} />
       ))}
     </>
   );
