@@ -1,14 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import {
-  arredondarMoeda,
   calcularTroco,
-  formatarMoeda,
   isAprovado,
   isStatusFinal,
   labelFormaPagamento,
   labelParcela,
   labelStatusTransacao,
-  lerValorDigitado,
   mensagemPagamentoAprovado,
   montarRegistroManual,
   unwrapResposta,
@@ -16,62 +13,6 @@ import {
   valorSaldo,
   type DadosRegistro,
 } from './pagamento';
-
-describe('money rounding on the decimal value', () => {
-  it.each([
-    [12.349, 12.35],
-    [12.345, 12.35],
-    [1.005, 1.01],
-    [0.005, 0.01],
-    [12.3, 12.3],
-    [1.0049, 1],
-    [2.675, 2.68],
-    [1.255, 1.26],
-    [0.1 + 0.2, 0.3],
-    [100, 100],
-    [0, 0],
-    [1e-7, 0],
-    [-1.005, -1.01],
-    [Number.NaN, 0],
-  ])('%s → %s', (valor, esperado) => {
-    expect(arredondarMoeda(valor)).toBe(esperado);
-  });
-
-  it('binary multiply-round-divide would get 1.005 wrong, which is why the decimal form is used', () => {
-    expect(Math.round(1.005 * 100) / 100).toBe(1);
-  });
-});
-
-describe('currency format', () => {
-  it.each([
-    [1234.5, 'R$\u00a01.234,50'],
-    [0, 'R$\u00a00,00'],
-    [0.5, 'R$\u00a00,50'],
-    [1.005, 'R$\u00a01,01'],
-    [999.999, 'R$\u00a01.000,00'],
-    [1234567.89, 'R$\u00a01.234.567,89'],
-    [-15, '-R$\u00a015,00'],
-    [undefined, 'R$\u00a00,00'],
-  ])('%s → %s', (valor, esperado) => {
-    expect(formatarMoeda(valor)).toBe(esperado);
-  });
-});
-
-describe('typed amounts', () => {
-  it.each([
-    ['95', 95],
-    ['95,5', 95.5],
-    ['1.234,50', 1234.5],
-    ['95.50', 95.5],
-    ['12,349', 12.35],
-    ['R$ 10,00', 10],
-    ['', 0],
-    ['abc', null],
-    ['1,2,3', null],
-  ])('"%s" → %s', (texto, esperado) => {
-    expect(lerValorDigitado(texto)).toBe(esperado);
-  });
-});
 
 describe('code tables', () => {
   it('labels methods and statuses; codes outside the tables have none', () => {

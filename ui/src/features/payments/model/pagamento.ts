@@ -1,4 +1,5 @@
 import type { BadgeVariant } from '../../../components/StatusTag';
+import { arredondarMoeda, formatarMoeda } from '../../../shared/money';
 
 // ---------------------------------------------------------------------------------------------
 // Code sets
@@ -148,60 +149,6 @@ export function unwrapResposta<T>(resposta: unknown): T {
     return (resposta as { data: T }).data;
   }
   return resposta as T;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Money
-
-/**
- * Rounds to whole cents, halves up, on the decimal value as written rather than on its binary
- * approximation: 1.005 is stored as 1.00499999…, which "× 100, round, ÷ 100" turns into 1.00.
- * Shifting the decimal point in the number's shortest text form keeps 1.005 → 1.01.
- */
-export function arredondarMoeda(valor: number): number {
-  if (!Number.isFinite(valor)) return 0;
-  const abs = Math.abs(valor);
-  // Beyond 2^53 / 100 there are no cents left to round.
-  if (abs >= 9e13) return valor;
-  const [mantissa, expoente = '0'] = String(abs).split('e');
-  const centavos = Math.round(Number(`${mantissa}e${Number(expoente) + 2}`));
-  const resultado = Number(`${centavos}e-2`);
-  if (resultado === 0) return 0;
-  return valor < 0 ? -resultado : resultado;
-}
-
-/** Whole cents of an amount, for exact comparisons and sums. */
-export function emCentavos(valor: number): number {
-  return Math.round(arredondarMoeda(valor) * 100);
-}
-
-const NBSP = '\u00a0';
-
-/** R$ 1.234,50: "R$", a no-break space, dots between thousands, a comma and two decimals. */
-export function formatarMoeda(valor: number | null | undefined): string {
-  const centavos = emCentavos(typeof valor === 'number' ? valor : 0);
-  const abs = Math.abs(centavos);
-  const inteiro = String(Math.floor(abs / 100)).replace(/\B(?=(\d{3})+(?!\d))/g, '.');
-  const texto = `R$${NBSP}${inteiro},${String(abs % 100).padStart(2, '0')}`;
-  return centavos < 0 ? `-${texto}` : texto;
-}
-
-/**
- * An amount typed by the operator: "95", "95,5", "1.234,50" or "95.50". With a comma the dots
- * are thousands marks; without one a single dot is the decimal point. Not a number: null.
- */
-export function lerValorDigitado(texto: string): number | null {
-  let t = texto.replace(/R\$/g, '').replace(/[\s\u00a0]/g, '');
-  if (t === '') return 0;
-  if (t.includes(',')) t = t.replace(/\./g, '').replace(',', '.');
-  if (!/^\d*\.?\d*$/.test(t) || t === '.') return null;
-  return arredondarMoeda(Number(t));
-}
-
-/** The amount as the amount field shows it: 95,50; nothing for 0. */
-export function valorParaCampo(valor: number): string {
-  if (!valor) return '';
-  return arredondarMoeda(valor).toFixed(2).replace('.', ',');
 }
 
 // ---------------------------------------------------------------------------------------------

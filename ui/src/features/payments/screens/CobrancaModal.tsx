@@ -18,20 +18,17 @@ import {
 } from 'lucide-react';
 import { Dialog, buttonClass, inputClass } from '../../../components/Dialog';
 import { StatusTag } from '../../../components/StatusTag';
+import { useSegurarTeclas } from '../../../components/useSegurarTeclas';
 import * as pagamentoService from '../api/pagamento';
 import {
   BANDEIRAS,
   STATUS_TRANSACAO,
-  arredondarMoeda,
   calcularTroco,
-  formatarMoeda,
   isAprovado,
   isStatusFinal,
   labelFormaPagamento,
-  lerValorDigitado,
   montarRegistroManual,
   opcoesParcelas,
-  valorParaCampo,
   valorSaldo,
   type CobrancaResposta,
   type FormaPagamento,
@@ -40,6 +37,8 @@ import {
   type TransacaoResultado,
 } from '../model/pagamento';
 import { invalidarAposPagamento, pagamentoKeys } from '../queries/pagamentoQueries';
+import { CampoValor } from '../../../components/CampoValor';
+import { arredondarMoeda, formatarMoeda } from '../../../shared/money';
 
 export interface CobrancaModalProps {
   open: boolean;
@@ -177,7 +176,8 @@ function Cobranca({
   const [pendente, setPendente] = useState(pendenteInicial);
   const [total, setTotal] = useState(arredondarMoeda(valorTotal ?? valorPendente));
   const [valor, setValor] = useState(pendenteInicial > 0 ? pendenteInicial : arredondarMoeda(valorTotal ?? 0));
-  const [textoValor, setTextoValor] = useState<string | null>(null);
+  // What is typed in the amount field cannot be read: nothing may be charged until it is corrected.
+  const [valorIlegivel, setValorIlegivel] = useState(false);
   const [tipoCartao, setTipoCartao] = useState<'credito' | 'debito'>('debito');
   const [parcelas, setParcelas] = useState(1);
   const [bandeira, setBandeira] = useState('');
@@ -187,6 +187,8 @@ function Cobranca({
   const [erro, setErro] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const [carregandoResumo, setCarregandoResumo] = useState(true);
+  // A method key or Enter typed ahead acts once the amount is known and the step has settled.
+  useSegurarTeclas(carregandoResumo || busy);
   const [saldo, setSaldo] = useState(cliente?.creditos ?? 0);
   const [copiado, setCopiado] = useState(false);
 
@@ -325,11 +327,10 @@ function Cobranca({
     // Only cash may exceed what is pending (the rest comes back as change).
     if (f !== 'DINHEIRO' && pendente > 0 && valor > pendente) {
       setValor(pendente);
-      setTextoValor(null);
     }
   };
 
-  const podeContinuar = !!forma && valor > 0 && !busy;
+  const podeContinuar = !!forma && valor > 0 && !valorIlegivel && !busy;
 
   const cobrarPix = async (valor: number) => {
     busyRef.current = true;
@@ -374,10 +375,9 @@ function Cobranca({
   };
 
   const continuar = () => {
-    if (!forma || !(valor > 0) || busyRef.current) return;
+    if (!forma || !(valor > 0) || valorIlegivel || busyRef.current) return;
     // Enter straight from the amount field: the same rounding and limit as leaving it.
     const v = ajustarValor(valor);
-    setTextoValor(null);
     setValor(v);
     if (forma === 'PIX') void cobrarPix(v);
     else {
@@ -387,7 +387,7 @@ function Cobranca({
   };
 
   const confirmar = async () => {
-    if (!forma || !(valor > 0) || busyRef.current) return;
+    if (!forma || !(valor > 0) || valorIlegivel || busyRef.current) return;
     busyRef.current = true;
     registrando.current = true;
     setBusy(true);
@@ -511,22 +511,19 @@ function Cobranca({
   const subtitulo = `ROL #${rol}${cliente?.nome ? ` · ${cliente.nome}` : ''}`;
   const comVoltar = etapa === 'confirmar_manual' || etapa === 'qrcode';
 
-  const textoCampo = textoValor ?? valorParaCampo(valor);
-  const onValorChange = (texto: string) => {
-    setTextoValor(texto);
-    const v = lerValorDigitado(texto);
-    if (v !== null) setValor(v);
+  const onValorChange = (v: number | null | undefined) => {
+    setValorIlegivel(v === null);
+    if (v !== null) setValor(v ?? 0);
   };
   const onValorBlur = () => {
-    setTextoValor(null);
-    setValor(ajustarValor(valor));
+    if (!valorIlegivel) setValor(ajustarValor(valor));
   };
   const passo = (sinal: 1 | -1) => {
+    if (valorIlegivel) return;
     let v = arredondarMoeda(valor + sinal * 0.01);
     if (v < 0.01) v = 0.01;
     if (limite !== undefined && limite > 0 && v > limite) v = limite;
     setValor(v);
-    setTextoValor(null);
   };
 
   const valorGrande =
@@ -650,32 +647,26 @@ function Cobranca({
               <label htmlFor="cobranca-valor" className="text-sm font-medium">
                 Valor a cobrar
               </label>
-              <div className="relative">
-                <span className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-sm text-muted-foreground">
-                  R$
-                </span>
-                <input
-                  id="cobranca-valor"
-                  type="text"
-                  inputMode="decimal"
-                  autoComplete="off"
-                  role="spinbutton"
-                  aria-valuemin={0.01}
-                  aria-valuemax={limite}
-                  aria-valuenow={valor}
-                  value={textoCampo}
-                  onChange={(e) => onValorChange(e.target.value)}
-                  onBlur={onValorBlur}
-                  onKeyDown={(e) => {
-                    if (e.key === 'ArrowUp' || e.key === 'ArrowDown') {
-                      e.preventDefault();
-                      passo(e.key === 'ArrowUp' ? 1 : -1);
-                    }
-                  }}
-                  placeholder="0,00"
-                  className={`${inputClass} pl-10 text-lg font-semibold tabular-nums`}
-                />
-              </div>
+              <CampoValor
+                id="cobranca-valor"
+                prefixo="R$"
+                zeroVazio
+                role="spinbutton"
+                aria-valuemin={0.01}
+                aria-valuemax={limite}
+                aria-valuenow={valor}
+                value={valor}
+                onChange={onValorChange}
+                onBlur={onValorBlur}
+                onKeyDown={(e) => {
+                  if (e.key === 'ArrowUp' || e.key === 'ArrowDown') {
+                    e.preventDefault();
+                    passo(e.key === 'ArrowUp' ? 1 : -1);
+                  }
+                }}
+                placeholder="0,00"
+                className="text-lg font-semibold tabular-nums"
+              />
               {pendente > 0 && pendente < total && (
                 <p className="text-xs text-muted-foreground" data-testid="cobranca-dica-pendente">
                   Total: {formatarMoeda(total)} · Pendente: {formatarMoeda(pendente)}

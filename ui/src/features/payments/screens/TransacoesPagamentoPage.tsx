@@ -9,7 +9,8 @@ import { buttonClass } from '../../../components/Dialog';
 import type { PageProps } from '../../../frame/pages';
 import { usePagePermissions } from '../../../hooks/usePagePermissions';
 import { salvarPlanilha } from '../api/planilha';
-import { formatarMoeda, type TransacaoPagamento } from '../model/pagamento';
+import { type TransacaoPagamento } from '../model/pagamento';
+import { formatarMoeda } from '../../../shared/money';
 import {
   COLUNAS_EXPORTACAO,
   FILTRO_FORMA,
