@@ -1,5 +1,6 @@
 // The company record, its masks and the rules of the company and profile tabs.
 import { isEmailValido, MIN_SENHA } from './usuario';
+import { digitosTelefone } from '../../../shared/documentos';
 
 export interface EmpresaConfig {
   id: number;
@@ -55,10 +56,10 @@ export const UFS = [
   'TO',
 ] as const;
 
-export const CNPJ_MAX = 18;
-export const TELEFONE_MAX = 15;
-
 const digitos = (v: string) => v.replace(/\D/g, '');
+
+// The fields have no maxLength: a pasted "CNPJ 12.345.678/0001-95" or "+55 (11) 3333-4444" keeps
+// its digits, which the masks then cut to length.
 
 /** 12.345.678/0001-99, built up as the digits are typed. */
 export function mascaraCnpj(valor: string): string {
@@ -71,7 +72,7 @@ export function mascaraCnpj(valor: string): string {
 
 /** (11) 3333-4444 with ten digits, (11) 98765-4321 with eleven. */
 export function mascaraTelefone(valor: string): string {
-  const d = digitos(valor).slice(0, 11);
+  const d = digitosTelefone(valor).slice(0, 11);
   if (!d) return '';
   if (d.length <= 2) return `(${d}`;
   const resto = d.slice(2);

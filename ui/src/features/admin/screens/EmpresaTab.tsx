@@ -5,9 +5,7 @@ import { CustomSelect } from '../../../components/CustomSelect';
 import { usePagePermissions } from '../../../hooks/usePagePermissions';
 import { useEmpresaConfig, useUpdateEmpresa } from '../queries/empresa';
 import {
-  CNPJ_MAX,
   EMPRESA_PADRAO,
-  TELEFONE_MAX,
   UFS,
   mascaraCnpj,
   mascaraTelefone,
@@ -121,7 +119,6 @@ export default function EmpresaTab({ onToast }: { onToast: (mensagem: string, ti
               className={inputClass}
               disabled={ro}
               inputMode="numeric"
-              maxLength={CNPJ_MAX}
               value={form.cnpj}
               placeholder="XX.XXX.XXX/XXXX-XX"
               onChange={(e) => set('cnpj', mascaraCnpj(e.target.value))}
@@ -133,7 +130,6 @@ export default function EmpresaTab({ onToast }: { onToast: (mensagem: string, ti
               type="tel"
               className={inputClass}
               disabled={ro}
-              maxLength={TELEFONE_MAX}
               value={form.telefone}
               placeholder="(XX) XXXXX-XXXX"
               onChange={(e) => set('telefone', mascaraTelefone(e.target.value))}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { maskCEP, maskCNPJ, maskCPF, maskPhone } from './masks';
+import { MASK_LIMITS, campoMascarado, maskCEP, maskCNPJ, maskCPF, maskPhone } from './masks';
 
 describe('masks: short stays bare digits, exact is formatted, overlong keeps the extra digits after', () => {
   it.each([
@@ -21,4 +21,15 @@ describe('masks: short stays bare digits, exact is formatted, overlong keeps the
   ])('%s', (_name, mask, input, expected) => {
     expect(mask(input)).toBe(expected);
   });
+});
+
+describe('pasted text keeps its digits before the field length cuts it', () => {
+  it.each([
+    ['CPF with a label', 'CPF: 123.456.789-09', maskCPF, MASK_LIMITS.cpf, '123.456.789-09'],
+    ['mobile with the country code', '+55 (11) 98765-4321', maskPhone, MASK_LIMITS.phone, '(11) 98765-4321'],
+    ['landline with the country code', '+55 11 3456-7890', maskPhone, MASK_LIMITS.phone, '1134567890'],
+    ['CNPJ with a label', 'CNPJ 12.345.678/0001-95', maskCNPJ, MASK_LIMITS.cnpj, '12.345.678/0001-95'],
+    ['CEP with a label', 'CEP: 01310-100', maskCEP, MASK_LIMITS.cep, '01310-100'],
+    ['a digit typed past the pattern is cut', '123.456.789-012', maskCPF, MASK_LIMITS.cpf, '123.456.789-01'],
+  ])('%s', (_n, texto, mask, limite, esperado) => expect(campoMascarado(texto, mask, limite)).toBe(esperado));
 });

@@ -30,7 +30,8 @@ export function checkImageFile(file: { type: string; size: number }): string | n
 
 export interface ProdutoForm {
   desProduto: string;
-  precoPadrao?: number;
+  /** null: what was typed cannot be read; the form is not sent. */
+  precoPadrao?: number | null;
   urlImagem: string;
   isActive: string;
 }
@@ -50,13 +51,14 @@ export function produtoFormOf(p?: Produto | null): ProdutoForm {
 export function validateProduto(f: ProdutoForm): ProdutoErrors {
   const e: ProdutoErrors = {};
   if (!f.desProduto.trim()) e.desProduto = 'Descrição é obrigatória';
-  if (f.precoPadrao !== undefined && f.precoPadrao < 0) e.precoPadrao = 'Preço deve ser maior ou igual a zero';
+  if (f.precoPadrao === null) e.precoPadrao = 'Preço inválido';
+  else if (f.precoPadrao !== undefined && f.precoPadrao < 0) e.precoPadrao = 'Preço deve ser maior ou igual a zero';
   return e;
 }
 
 export function produtoCreateBody(f: ProdutoForm): ProdutoBody {
   const body: ProdutoBody = { desProduto: f.desProduto, urlImagem: f.urlImagem, isActive: 'Y' };
-  if (f.precoPadrao !== undefined) body.precoPadrao = f.precoPadrao;
+  if (typeof f.precoPadrao === 'number') body.precoPadrao = f.precoPadrao;
   return body;
 }
 

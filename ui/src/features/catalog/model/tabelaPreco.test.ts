@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatPrecoPonto } from './money';
+import { formatarMoeda } from '../../../shared/money';
 import {
   ajustarPrecos,
   filtrarPorNome,
@@ -56,18 +56,19 @@ describe('figures of the products dialog', () => {
     expect(resumoPrecos(precos.map((p, i) => row(i + 1, p)))).toEqual(expected);
   });
   it('Preço Médio is shown with two decimals', () => {
-    expect(formatPrecoPonto(resumoPrecos([row(1, 10), row(2, 20), row(3, 0)]).precoMedio)).toBe('R$ 15.00');
+    expect(formatarMoeda(resumoPrecos([row(1, 10), row(2, 20), row(3, 0)]).precoMedio)).toBe('R$\u00a015,00');
   });
 });
 
 describe('bulk adjustment', () => {
   it.each([
-    ['10.50 raised 10 %', 10.5, 10, 10.5 * 1.1, 'R$ 11.55'],
-    ['20 lowered 15 %', 20, -15, 17, 'R$ 17.00'],
+    ['10.50 raised 10 %', 10.5, 10, 11.55, 'R$\u00a011,55'],
+    ['20 lowered 15 %', 20, -15, 17, 'R$\u00a017,00'],
+    ['10.05 raised 10 % (11.055 half up)', 10.05, 10, 11.06, 'R$\u00a011,06'],
   ])('%s', (_n, preco, p, expected, shown) => {
     const [out] = ajustarPrecos([row(1, preco)], p);
-    expect(out.preco).toBe(expected); // unrounded, as sent
-    expect(formatPrecoPonto(out.preco)).toBe(shown);
+    expect(out.preco).toBe(expected); // the cents shown are the cents sent
+    expect(formatarMoeda(out.preco)).toBe(shown);
     expect(linhasParaSalvar(7, [out])).toEqual([{ codProduto: 1, codTabelacao: 7, precoTabelacao: expected }]);
   });
   it('preview: current total, difference and new total', () => {

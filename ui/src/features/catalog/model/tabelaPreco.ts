@@ -1,3 +1,5 @@
+import { arredondarMoeda } from '../../../shared/money';
+
 export interface TabelaPreco {
   codTabelacao: number;
   desTabelacao: string;
@@ -77,15 +79,15 @@ export function percentualAssinado(percentual: number, direcao: 'aumentar' | 'di
   return direcao === 'diminuir' ? -percentual : percentual;
 }
 
-/** Every row's price times (1 + p/100), unrounded: prices are kept and sent as computed. */
+/** Every row's price times (1 + p/100), rounded to cents: the price shown is the price saved. */
 export function ajustarPrecos(linhas: readonly LinhaTabela[], p: number): LinhaTabela[] {
-  return linhas.map((l) => ({ ...l, preco: l.preco * (1 + p / 100) }));
+  return linhas.map((l) => ({ ...l, preco: arredondarMoeda(l.preco * (1 + p / 100)) }));
 }
 
 export function previaAjuste(linhas: readonly LinhaTabela[], p: number) {
-  const atual = linhas.reduce((s, l) => s + l.preco, 0);
-  const novo = atual * (1 + p / 100);
-  return { atual, diferenca: novo - atual, novo };
+  const atual = arredondarMoeda(linhas.reduce((s, l) => s + l.preco, 0));
+  const novo = arredondarMoeda(ajustarPrecos(linhas, p).reduce((s, l) => s + l.preco, 0));
+  return { atual, diferenca: arredondarMoeda(novo - atual), novo };
 }
 
 export type Pendencia = { tipo: 'preco'; preco: number } | { tipo: 'adicionado' } | { tipo: 'removido' };
@@ -132,7 +134,8 @@ export function filtrarPorNome<T extends { desProduto: string }>(itens: readonly
 export interface TabelaForm {
   desTabelacao: string;
   flgTipo: string;
-  precoTotalKg?: number;
+  /** null: what was typed cannot be read; the form is not sent. */
+  precoTotalKg?: number | null;
   observacao: string;
   isActive: string;
 }
@@ -154,14 +157,15 @@ export function validateTabela(f: TabelaForm): TabelaErrors {
   const e: TabelaErrors = {};
   if (!f.desTabelacao.trim()) e.desTabelacao = 'Descrição é obrigatória';
   if (!f.flgTipo) e.flgTipo = 'Tipo é obrigatório';
-  if (f.precoTotalKg !== undefined && f.precoTotalKg < 0) e.precoTotalKg = 'Preço deve ser maior ou igual a zero';
+  if (f.precoTotalKg === null) e.precoTotalKg = 'Preço inválido';
+  else if (f.precoTotalKg !== undefined && f.precoTotalKg < 0) e.precoTotalKg = 'Preço deve ser maior ou igual a zero';
   return e;
 }
 
 export function tabelaBody(f: TabelaForm, criando: boolean) {
   return {
     desTabelacao: f.desTabelacao,
-    ...(f.precoTotalKg !== undefined ? { precoTotalKg: f.precoTotalKg } : criando ? {} : { precoTotalKg: null }),
+    ...(typeof f.precoTotalKg === 'number' ? { precoTotalKg: f.precoTotalKg } : criando ? {} : { precoTotalKg: null }),
     flgTipo: f.flgTipo,
     observacao: f.observacao,
     isActive: criando ? 'Y' : f.isActive,

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { LoaderCircle, Plus, Search, X } from 'lucide-react';
 import { buttonClass } from '../../../components/Dialog';
-import { formatPrecoPonto } from '../model/money';
+import { formatarMoeda } from '../../../shared/money';
 import { filtrarPorNome, type LinhaTabela } from '../model/tabelaPreco';
 
 export interface AdicionarProdutosPanelProps {
@@ -77,7 +77,7 @@ export function AdicionarProdutosPanel({ produtos, loading, onAdd, onAddAll, onC
               <span className="text-xs text-muted-foreground">ID: {p.codProduto}</span>
               <span className="font-medium">{p.desProduto}</span>
               <span className="text-xs text-muted-foreground">
-                Preço padrão: <span className="text-foreground">{formatPrecoPonto(p.preco)}</span>
+                Preço padrão: <span className="text-foreground">{formatarMoeda(p.preco)}</span>
               </span>
               <button type="button" className={`${buttonClass.primary} mt-1 py-1.5`} onClick={() => onAdd(p)}>
                 <Plus className="h-4 w-4" aria-hidden />

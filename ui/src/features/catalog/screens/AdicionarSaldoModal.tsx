@@ -1,8 +1,9 @@
 import { useEffect, useRef, useState } from 'react';
 import { Banknote, CreditCard, LoaderCircle, QrCode, Wallet } from 'lucide-react';
-import { Dialog, buttonClass, inputClass } from '../../../components/Dialog';
+import { CampoValor } from '../../../components/CampoValor';
+import { Dialog, buttonClass } from '../../../components/Dialog';
 import { adicionarSaldo, type FormaRecarga } from '../api/saldoService';
-import { formatBRL, roundCents } from '../model/money';
+import { formatarMoeda } from '../../../shared/money';
 import { SelectBox } from './listKit';
 
 type Metodo = 'DINHEIRO' | 'PIX' | 'CARTAO';
@@ -26,7 +27,8 @@ const METODOS: { id: Metodo; label: string; key: string; icon: typeof Banknote }
 
 /** Loads prepaid balance. While the top-up is being sent the dialog cannot be closed: a retry would add it twice. */
 export function AdicionarSaldoModal({ open, cliente, onClose, onSuccess }: AdicionarSaldoModalProps) {
-  const [valor, setValor] = useState(0);
+  // undefined: empty field; null: what is typed cannot be read, so nothing can be sent.
+  const [valor, setValor] = useState<number | null | undefined>(undefined);
   const [metodo, setMetodo] = useState<Metodo>('DINHEIRO');
   const [cartao, setCartao] = useState<'DEBITO' | 'CREDITO'>('DEBITO');
   const [erro, setErro] = useState('');
@@ -35,7 +37,7 @@ export function AdicionarSaldoModal({ open, cliente, onClose, onSuccess }: Adici
 
   useEffect(() => {
     if (!open) return;
-    setValor(0);
+    setValor(undefined);
     setMetodo('DINHEIRO');
     setCartao('DEBITO');
     setErro('');
@@ -55,7 +57,7 @@ export function AdicionarSaldoModal({ open, cliente, onClose, onSuccess }: Adici
   }, [open]);
 
   const confirmar = async () => {
-    if (!cliente || valor <= 0 || sending.current) return;
+    if (!cliente || typeof valor !== 'number' || valor <= 0 || sending.current) return;
     sending.current = true;
     setEnviando(true);
     setErro('');
@@ -95,7 +97,7 @@ export function AdicionarSaldoModal({ open, cliente, onClose, onSuccess }: Adici
         <button
           type="button"
           className={`${buttonClass.primary} w-full`}
-          disabled={valor <= 0 || enviando}
+          disabled={typeof valor !== 'number' || valor <= 0 || enviando}
           onClick={() => void confirmar()}
         >
           {enviando ? (
@@ -104,7 +106,7 @@ export function AdicionarSaldoModal({ open, cliente, onClose, onSuccess }: Adici
               Processando...
             </>
           ) : (
-            `Confirmar Adição de ${formatBRL(valor)}`
+            `Confirmar Adição de ${formatarMoeda(valor ?? 0)}`
           )}
         </button>
       }
@@ -114,23 +116,16 @@ export function AdicionarSaldoModal({ open, cliente, onClose, onSuccess }: Adici
           <label htmlFor="saldo-valor" className="mb-1 block text-sm font-medium">
             Valor a adicionar
           </label>
-          <div className="relative">
-            <span className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-sm text-muted-foreground">
-              R$
-            </span>
-            <input
-              id="saldo-valor"
-              type="number"
-              min={0.01}
-              step={0.01}
-              placeholder="0,00"
-              disabled={enviando}
-              value={valor === 0 ? '' : valor}
-              onChange={(e) => setValor(e.target.value === '' ? 0 : roundCents(Number(e.target.value)))}
-              onKeyDown={(e) => e.key === 'Enter' && void confirmar()}
-              className={`${inputClass} pl-10 text-lg`}
-            />
-          </div>
+          <CampoValor
+            id="saldo-valor"
+            prefixo="R$"
+            placeholder="0,00"
+            disabled={enviando}
+            value={valor}
+            onChange={setValor}
+            onKeyDown={(e) => e.key === 'Enter' && void confirmar()}
+            className="text-lg"
+          />
         </div>
         <div>
           <p className="mb-1 text-sm font-medium">Formato de Recebimento</p>

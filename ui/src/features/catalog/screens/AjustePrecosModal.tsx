@@ -1,6 +1,7 @@
 import { useState } from 'react';
-import { Dialog, buttonClass, inputClass } from '../../../components/Dialog';
-import { formatPrecoPonto } from '../model/money';
+import { Dialog, buttonClass } from '../../../components/Dialog';
+import { CampoValor } from '../../../components/CampoValor';
+import { formatarMoeda } from '../../../shared/money';
 import { percentualAssinado, previaAjuste, type LinhaTabela } from '../model/tabelaPreco';
 
 export interface AjustePrecosModalProps {
@@ -13,16 +14,16 @@ export interface AjustePrecosModalProps {
 
 export function AjustePrecosModal({ open, linhas, onClose, onApply }: AjustePrecosModalProps) {
   const [direcao, setDirecao] = useState<'aumentar' | 'diminuir'>('aumentar');
-  const [texto, setTexto] = useState('0');
-  const valor = Number(texto === '' ? NaN : texto);
-  const p = percentualAssinado(Number.isFinite(valor) ? valor : 0, direcao);
+  // The percentage: undefined when the field is empty, null while what is typed cannot be read.
+  const [valor, setValor] = useState<number | null | undefined>(0);
+  const p = percentualAssinado(typeof valor === 'number' ? valor : 0, direcao);
   const previa = previaAjuste(linhas, p);
-  const podeAplicar = Number.isFinite(valor) && valor !== 0;
+  const podeAplicar = typeof valor === 'number' && valor !== 0;
 
   const aplicar = () => {
     if (!podeAplicar) return;
     onApply(p);
-    setTexto('0');
+    setValor(0);
     setDirecao('aumentar');
     onClose();
   };
@@ -69,29 +70,20 @@ export function AjustePrecosModal({ open, linhas, onClose, onApply }: AjustePrec
           <label htmlFor="ajuste-percentual" className="mb-1 block text-sm font-medium">
             Porcentagem ({direcao === 'aumentar' ? '+' : '-'})
           </label>
-          <div className="relative">
-            <input
-              id="ajuste-percentual"
-              type="number"
-              min={0}
-              max={100}
-              step={0.5}
-              value={texto}
-              onChange={(e) => setTexto(e.target.value)}
-              onKeyDown={(e) => e.key === 'Enter' && aplicar()}
-              className={`${inputClass} pr-8`}
-            />
-            <span className="pointer-events-none absolute right-3 top-1/2 -translate-y-1/2 text-sm text-muted-foreground">
-              %
-            </span>
-          </div>
+          <CampoValor
+            id="ajuste-percentual"
+            sufixo="%"
+            value={valor}
+            onChange={setValor}
+            onKeyDown={(e) => e.key === 'Enter' && aplicar()}
+          />
           <div className="mt-2 flex gap-2">
             {[5, 10, 15, 20].map((n) => (
               <button
                 key={n}
                 type="button"
                 className="rounded-md border px-2.5 py-1 text-xs hover:bg-muted"
-                onClick={() => setTexto(String(n))}
+                onClick={() => setValor(n)}
               >
                 {n}%
               </button>
@@ -101,18 +93,18 @@ export function AjustePrecosModal({ open, linhas, onClose, onApply }: AjustePrec
         <dl className="space-y-1 rounded-lg border bg-muted/40 p-3 text-sm">
           <div className="flex justify-between">
             <dt>Preço Total Atual:</dt>
-            <dd>{formatPrecoPonto(previa.atual)}</dd>
+            <dd>{formatarMoeda(previa.atual)}</dd>
           </div>
           <div className="flex justify-between">
             <dt>{p >= 0 ? 'Aumento:' : 'Redução:'}</dt>
             <dd className={p >= 0 ? 'text-green-700 dark:text-green-400' : 'text-red-700 dark:text-red-400'}>
               {previa.diferenca >= 0 ? '+' : ''}
-              {formatPrecoPonto(previa.diferenca)}
+              {formatarMoeda(previa.diferenca)}
             </dd>
           </div>
           <div className="flex justify-between border-t pt-1 font-semibold">
             <dt>Novo Total:</dt>
-            <dd>{formatPrecoPonto(previa.novo)}</dd>
+            <dd>{formatarMoeda(previa.novo)}</dd>
           </div>
         </dl>
       </div>

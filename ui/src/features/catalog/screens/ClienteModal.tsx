@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import { Check, Lock, LoaderCircle, MapPin, Plus, Star, Trash2 } from 'lucide-react';
+import { CampoValor } from '../../../components/CampoValor';
 import { Dialog, buttonClass, inputClass } from '../../../components/Dialog';
 import { buscarCep } from '../api/cepService';
 import { createCliente, getClienteById, updateCliente } from '../api/clienteService';
@@ -22,7 +23,7 @@ import {
   type EnderecoForm,
   type OpcaoFiltro,
 } from '../model/cliente';
-import { MASK_LIMITS, maskCEP, maskCNPJ, maskCPF, maskPhone, onlyDigits } from '../model/masks';
+import { MASK_LIMITS, campoMascarado, maskCEP, maskCNPJ, maskCPF, maskPhone, onlyDigits } from '../model/masks';
 import { catalogKeys } from '../queries/keys';
 import { SelectBox } from './listKit';
 
@@ -71,6 +72,8 @@ export function ClienteModal({
   const formRef = useRef(form);
   formRef.current = form;
   const [step, setStep] = useState<1 | 2>(initialStep);
+  // The opening balance typed cannot be read: the customer is not sent until it is corrected.
+  const [creditosIlegivel, setCreditosIlegivel] = useState(false);
   const [erro, setErro] = useState('');
   const [docErro, setDocErro] = useState('');
   const [cep, setCep] = useState<Record<string, CepEstado>>({});
@@ -91,6 +94,7 @@ export function ClienteModal({
     if (!cliente && nomeInicial) inicial.nome = nomeInicial;
     setForm(inicial);
     setStep(initialStep);
+    setCreditosIlegivel(false);
     setCep({});
     setErro('');
     setDocErro('');
@@ -137,7 +141,7 @@ export function ClienteModal({
     setForm((f) => ({ ...f, lstEnderecos: f.lstEnderecos.map((e) => (e.key === key ? { ...e, ...patch } : e)) }));
 
   const mudarCep = (key: string, texto: string) => {
-    const masked = maskCEP(texto);
+    const masked = campoMascarado(texto, maskCEP, MASK_LIMITS.cep);
     setEndereco(key, { cep: masked });
     const d = onlyDigits(masked);
     if (d.length < 8) {
@@ -159,6 +163,11 @@ export function ClienteModal({
   };
 
   const salvar = async () => {
+    if (creditosIlegivel && !editing) {
+      setStep(1);
+      document.getElementById('cli-creditos')?.focus();
+      return;
+    }
     const problema = validateCliente(form);
     if (problema) {
       setErro(problema);
@@ -325,10 +334,9 @@ export function ClienteModal({
                       inputMode="numeric"
                       className={inputClass}
                       placeholder="000.000.000-00"
-                      maxLength={MASK_LIMITS.cpf}
                       aria-invalid={!!docErro || undefined}
                       value={form.cpf}
-                      onChange={(e) => set1('cpf', maskCPF(e.target.value))}
+                      onChange={(e) => set1('cpf', campoMascarado(e.target.value, maskCPF, MASK_LIMITS.cpf))}
                     />
                   </>
                 ) : (
@@ -339,10 +347,9 @@ export function ClienteModal({
                       inputMode="numeric"
                       className={inputClass}
                       placeholder="00.000.000/0000-00"
-                      maxLength={MASK_LIMITS.cnpj}
                       aria-invalid={!!docErro || undefined}
                       value={form.cnpj}
-                      onChange={(e) => set1('cnpj', maskCNPJ(e.target.value))}
+                      onChange={(e) => set1('cnpj', campoMascarado(e.target.value, maskCNPJ, MASK_LIMITS.cnpj))}
                     />
                   </>
                 )}
@@ -371,9 +378,8 @@ export function ClienteModal({
                   inputMode="tel"
                   className={inputClass}
                   placeholder="(00) 00000-0000"
-                  maxLength={MASK_LIMITS.phone}
                   value={form.telefone}
-                  onChange={(e) => set1('telefone', maskPhone(e.target.value))}
+                  onChange={(e) => set1('telefone', campoMascarado(e.target.value, maskPhone, MASK_LIMITS.phone))}
                 />
               </div>
               <div>
@@ -383,9 +389,8 @@ export function ClienteModal({
                   inputMode="tel"
                   className={inputClass}
                   placeholder="(00) 00000-0000"
-                  maxLength={MASK_LIMITS.phone}
                   value={form.celular}
-                  onChange={(e) => set1('celular', maskPhone(e.target.value))}
+                  onChange={(e) => set1('celular', campoMascarado(e.target.value, maskPhone, MASK_LIMITS.phone))}
                 />
               </div>
               <div className="sm:col-span-2">
@@ -526,15 +531,16 @@ export function ClienteModal({
               </div>
               <div>
                 <Label htmlFor="cli-creditos">Créditos{editing ? ' (Não editável)' : ''}</Label>
-                <input
+                <CampoValor
                   id="cli-creditos"
-                  type="number"
-                  min={0}
-                  step={0.01}
+                  prefixo="R$"
+                  placeholder="0,00"
                   disabled={editing}
-                  className={inputClass}
-                  value={Number.isFinite(form.creditos) ? form.creditos : 0}
-                  onChange={(e) => set1('creditos', e.target.value === '' ? 0 : Math.max(0, Number(e.target.value)))}
+                  value={creditosIlegivel ? null : form.creditos}
+                  onChange={(v) => {
+                    setCreditosIlegivel(v === null);
+                    if (v !== null) set1('creditos', v ?? 0);
+                  }}
                 />
               </div>
             </div>
@@ -634,7 +640,6 @@ function Enderecos({
                   <input
                     id={id('cep')}
                     inputMode="numeric"
-                    maxLength={MASK_LIMITS.cep}
                     className={`${inputClass} pr-9`}
                     placeholder="00000-000 — opcional, preenchimento automático"
                     value={e.cep}

@@ -12,7 +12,8 @@ import {
   type ProdutoForm,
 } from '../model/produto';
 import { ImagePicker } from './ImagePicker';
-import { FieldError, PrecoInput, StatusSwitch } from './formKit';
+import { CampoValor } from '../../../components/CampoValor';
+import { FieldError, StatusSwitch } from './formKit';
 
 export interface ProdutoModalProps {
   open: boolean;
@@ -113,14 +114,15 @@ export function ProdutoModal({ open, produto, onClose, onSuccess, onError }: Pro
           <label htmlFor="precoPadrao" className="mb-1 block text-sm font-medium">
             Preço Padrão (R$)
           </label>
-          <PrecoInput
+          <CampoValor
             id="precoPadrao"
-            placeholder="0.00"
+            prefixo="R$"
+            zeroVazio
+            placeholder="0,00"
             value={form.precoPadrao}
-            invalid={!!errors.precoPadrao}
+            erro={errors.precoPadrao}
             onChange={(v) => set('precoPadrao', v)}
           />
-          <FieldError message={errors.precoPadrao} />
         </div>
         <div>
           <p className="mb-1 text-sm font-medium">Imagem do Produto</p>

@@ -8,7 +8,7 @@ import { ToastContainer, useToast } from '../../../components/Toast';
 import type { PageProps } from '../../../frame/pages';
 import { usePagePermissions } from '../../../hooks/usePagePermissions';
 import { deleteProduto } from '../api/produtoService';
-import { formatPrecoBR } from '../model/money';
+import { formatarMoeda } from '../../../shared/money';
 import type { Produto } from '../model/produto';
 import { useCatalogInvalidation, useProdutosList } from '../queries/hooks';
 import { FotoProdutoModal } from './FotoProdutoModal';
@@ -47,7 +47,7 @@ export default function ProdutosPage(_props: PageProps) {
       header: 'Preço Padrão',
       accessorKey: 'precoPadrao',
       sortable: true,
-      cell: (v) => formatPrecoBR(v as number),
+      cell: (v) => formatarMoeda(v as number),
     },
     {
       id: 'isActive',

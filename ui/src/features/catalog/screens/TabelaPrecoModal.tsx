@@ -11,7 +11,8 @@ import {
   type TabelaForm,
   type TabelaPreco,
 } from '../model/tabelaPreco';
-import { PrecoInput, StatusSwitch } from './formKit';
+import { CampoValor } from '../../../components/CampoValor';
+import { StatusSwitch } from './formKit';
 import { SelectBox } from './listKit';
 
 function Erro({ message }: { message?: string }) {
@@ -121,14 +122,15 @@ export function TabelaPrecoModal({ open, tabela, onClose, onSuccess, onError }: 
           <label htmlFor="precoTotalKg" className="mb-1 block text-sm font-medium">
             Preço Total por Kg
           </label>
-          <PrecoInput
+          <CampoValor
             id="precoTotalKg"
+            prefixo="R$"
+            zeroVazio
             placeholder="0,00"
             value={form.precoTotalKg}
-            invalid={!!errors.precoTotalKg}
+            erro={errors.precoTotalKg}
             onChange={(v) => set('precoTotalKg', v)}
           />
-          <Erro message={errors.precoTotalKg} />
         </div>
         <div>
           <label htmlFor="observacao" className="mb-1 block text-sm font-medium">

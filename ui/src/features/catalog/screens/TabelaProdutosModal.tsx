@@ -1,9 +1,10 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { AlertTriangle, Check, LoaderCircle, Pencil, Percent, Plus, RotateCw, Search, Trash2, X } from 'lucide-react';
-import { Dialog, buttonClass, inputClass } from '../../../components/Dialog';
+import { Dialog, buttonClass } from '../../../components/Dialog';
 import { getAllProdutos } from '../api/produtoService';
 import { getTabelaPrecoById, updateProdutos } from '../api/tabelaPrecoService';
-import { formatPrecoPonto } from '../model/money';
+import { CampoValor } from '../../../components/CampoValor';
+import { arredondarMoeda, formatarMoeda } from '../../../shared/money';
 import {
   ajustarPrecos,
   filtrarPorNome,
@@ -48,7 +49,8 @@ export function TabelaProdutosModal({ tabela, onClose, onToast, onClearToasts, o
   const [catalogoLendo, setCatalogoLendo] = useState(false);
   const [disponiveis, setDisponiveis] = useState<LinhaTabela[]>([]);
   const [ajuste, setAjuste] = useState(false);
-  const [editando, setEditando] = useState<{ cod: number; texto: string } | null>(null);
+  // The price being edited: null while what is typed cannot be read (nothing is recorded then).
+  const [editando, setEditando] = useState<{ cod: number; valor: number | null | undefined } | null>(null);
   const [salvando, setSalvando] = useState(false);
   const fechando = useRef<ReturnType<typeof setTimeout> | null>(null);
 
@@ -135,8 +137,8 @@ export function TabelaProdutosModal({ tabela, onClose, onToast, onClearToasts, o
 
   const salvarPreco = () => {
     if (!editando) return;
-    const v = editando.texto.trim() === '' ? NaN : Number(editando.texto);
-    if (!Number.isFinite(v) || v < 0) return;
+    const v = editando.valor;
+    if (typeof v !== 'number' || v < 0) return;
     setLinhas((ls) => ls.map((l) => (l.codProduto === editando.cod ? { ...l, preco: v } : l)));
     setPendencias((p) => marcar(p, editando.cod, { tipo: 'preco', preco: v }));
     setEditando(null);
@@ -241,7 +243,7 @@ export function TabelaProdutosModal({ tabela, onClose, onToast, onClearToasts, o
             {[
               ['Total de Produtos', String(resumo.total)],
               ['Com Preço', String(resumo.comPreco)],
-              ['Preço Médio', formatPrecoPonto(resumo.precoMedio)],
+              ['Preço Médio', formatarMoeda(resumo.precoMedio)],
             ].map(([k, v]) => (
               <div key={k} className="rounded-lg border bg-card p-3">
                 <p className="text-xs text-muted-foreground">{k}</p>
@@ -332,24 +334,19 @@ export function TabelaProdutosModal({ tabela, onClose, onToast, onClearToasts, o
                         <td className="px-4 py-2">
                           {emEdicao ? (
                             <div className="flex items-center gap-1">
-                              <div className="relative w-36">
-                                <span className="pointer-events-none absolute left-2.5 top-1/2 -translate-y-1/2 text-xs text-muted-foreground">
-                                  R$
-                                </span>
-                                <input
-                                  autoFocus
-                                  type="number"
-                                  min={0}
-                                  step={0.01}
-                                  aria-label="Novo preço"
-                                  value={editando.texto}
-                                  onChange={(e) => setEditando({ cod: l.codProduto, texto: e.target.value })}
-                                  onKeyDown={(e) => {
-                                    if (e.key === 'Enter') salvarPreco();
-                                  }}
-                                  className={`${inputClass} py-1 pl-8`}
-                                />
-                              </div>
+                              <CampoValor
+                                id={`novo-preco-${l.codProduto}`}
+                                classeCaixa="w-36"
+                                prefixo="R$"
+                                autoFocus
+                                aria-label="Novo preço"
+                                value={editando.valor}
+                                onChange={(v) => setEditando({ cod: l.codProduto, valor: v })}
+                                onKeyDown={(e) => {
+                                  if (e.key === 'Enter') salvarPreco();
+                                }}
+                                className="py-1"
+                              />
                               <button
                                 type="button"
                                 title="Salvar alteração"
@@ -370,7 +367,7 @@ export function TabelaProdutosModal({ tabela, onClose, onToast, onClearToasts, o
                               </button>
                             </div>
                           ) : (
-                            formatPrecoPonto(l.preco)
+                            formatarMoeda(l.preco)
                           )}
                         </td>
                         <td className="px-4 py-2 text-right">
@@ -380,7 +377,7 @@ export function TabelaProdutosModal({ tabela, onClose, onToast, onClearToasts, o
                               title="Editar preço"
                               aria-label="Editar preço"
                               disabled={emEdicao}
-                              onClick={() => setEditando({ cod: l.codProduto, texto: String(l.preco) })}
+                              onClick={() => setEditando({ cod: l.codProduto, valor: arredondarMoeda(l.preco) })}
                               className="rounded-md p-1.5 text-muted-foreground hover:bg-muted hover:text-foreground disabled:opacity-40"
                             >
                               <Pencil className="h-4 w-4" />

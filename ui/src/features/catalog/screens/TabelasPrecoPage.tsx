@@ -14,6 +14,7 @@ import { useCatalogInvalidation, useTabelasList } from '../queries/hooks';
 import { TabelaPrecoModal } from './TabelaPrecoModal';
 import { TabelaProdutosModal } from './TabelaProdutosModal';
 import { ActionButton, NoPermission, SearchBox, ToolbarActions, errorText, str, serverPaging } from './listKit';
+import { formatarMoeda } from '../../../shared/money';
 
 type Row = TabelaPreco & { id: string };
 
@@ -49,7 +50,7 @@ export default function TabelasPrecoPage(_props: PageProps) {
       header: 'Preço Total/Kg',
       accessorKey: 'precoTotalKg',
       sortable: true,
-      cell: (v) => (typeof v === 'number' ? v : ''),
+      cell: (v) => (typeof v === 'number' ? formatarMoeda(v) : ''),
     },
     {
       id: 'flgTipo',

@@ -1,6 +1,5 @@
 // Form pieces shared by the catalogue's dialogs.
 import { AlertTriangle } from 'lucide-react';
-import { inputClass } from '../../../components/Dialog';
 
 export function FieldError({ message }: { message?: string }) {
   if (!message) return null;
@@ -30,39 +29,5 @@ export function StatusSwitch({ value, onChange }: { value: string; onChange: (v:
       </button>
       {on ? 'Ativo' : 'Inativo'}
     </label>
-  );
-}
-
-/** "R$"-prefixed number field whose empty text means "absent" and that shows 0 as empty. */
-export function PrecoInput({
-  id,
-  value,
-  onChange,
-  placeholder,
-  invalid,
-}: {
-  id: string;
-  value?: number;
-  onChange: (v: number | undefined) => void;
-  placeholder: string;
-  invalid?: boolean;
-}) {
-  return (
-    <div className="relative">
-      <span className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-sm text-muted-foreground">
-        R$
-      </span>
-      <input
-        id={id}
-        type="number"
-        min={0}
-        step={0.01}
-        placeholder={placeholder}
-        aria-invalid={invalid || undefined}
-        value={value === undefined || value === 0 ? '' : value}
-        onChange={(e) => onChange(e.target.value === '' ? undefined : Number(e.target.value))}
-        className={`${inputClass} pl-10`}
-      />
-    </div>
   );
 }
