@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
   diaMes,
-  formatarMoeda,
   mesPorExtenso,
   saudacao,
   serieParaGrafico,
@@ -49,11 +48,6 @@ describe('dates and amounts', () => {
     ['não é data', '—'],
     ['2025-03-12T12:00:00', '12/03'],
   ])('day/month of %j', (texto, shown) => expect(diaMes(texto)).toBe(shown));
-
-  it('formats reais', () => {
-    expect(formatarMoeda(1234.5)).toBe('R$ 1.234,50');
-    expect(formatarMoeda(null)).toBe('R$ 0,00');
-  });
 
   it.each([
     [{ flgSituacaoPagamento: 'P' }, 'Pendente', 'amber'],

@@ -82,13 +82,6 @@ export function diaMes(texto: string | null | undefined): string {
   return `${pad(d.getDate())}/${pad(d.getMonth() + 1)}`;
 }
 
-const BRL = new Intl.NumberFormat('pt-BR', { style: 'currency', currency: 'BRL' });
-
-/** R$ 1.234,56 (with an ordinary blank after the symbol). */
-export function formatarMoeda(valor: number | null | undefined): string {
-  return BRL.format(Number(valor) || 0).replace(/\u00a0/g, ' ');
-}
-
 export type Tom = 'amber' | 'green' | 'orange' | 'red' | 'grey';
 
 const ROTULO_PAGAMENTO: Record<string, string> = { P: 'Pendente', C: 'Concluído', I: 'Incompleto' };

@@ -3,9 +3,9 @@ import { AlertCircle, DollarSign, List, Package, PlusCircle, RefreshCw, ScanLine
 import { useSession } from '../../../core/session';
 import type { PageProps } from '../../../frame/pages';
 import { useDashboardResumo } from '../queries/dashboard';
+import { formatarMoeda } from '../../../shared/money';
 import {
   diaMes,
-  formatarMoeda,
   mesPorExtenso,
   saudacao,
   situacaoPagamento,

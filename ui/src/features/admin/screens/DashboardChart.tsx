@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { ChartColumn, Loader2 } from 'lucide-react';
-import { formatarMoeda, serieParaGrafico, type DashboardResumo } from '../model/dashboard';
+import { serieParaGrafico, type DashboardResumo } from '../model/dashboard';
+import { formatarMoeda } from '../../../shared/money';
 
 type ChartModule = typeof import('./chartSetup');
 
@@ -8,6 +9,22 @@ const cor = (variavel: string, alpha = 1) => {
   const v = getComputedStyle(document.documentElement).getPropertyValue(variavel).trim();
   return v ? `hsl(${v} / ${alpha})` : `rgba(100, 116, 139, ${alpha})`;
 };
+
+/**
+ * Days of the current month still to come have no figures yet: drawn as gaps, not as zeros that
+ * would read as days without a single order.
+ */
+function semDiasFuturos(
+  valores: number[],
+  rotulos: string[],
+  refMes: string | undefined,
+  agora: Date,
+): (number | null)[] {
+  const mesAtual = `${agora.getFullYear()}-${String(agora.getMonth() + 1).padStart(2, '0')}`;
+  if (refMes !== mesAtual) return valores;
+  const hoje = agora.getDate();
+  return valores.map((v, i) => (Number(rotulos[i]) > hoje ? null : v));
+}
 
 /** The month's revenue (bars) and orders (line) per day. */
 export default function DashboardChart({ resumo }: { resumo: DashboardResumo | null }) {
@@ -42,6 +59,10 @@ export default function DashboardChart({ resumo }: { resumo: DashboardResumo | n
     if (!lib || !serie || serie.vazio || !canvas.current) return;
     const texto = cor('--muted-foreground');
     const grade = cor('--border');
+    const agora = new Date();
+    const pedidos = semDiasFuturos(serie.pedidos, serie.rotulos, resumo?.refMes, agora);
+    // Room above the highest count, so the line and its points stay inside the plot.
+    const maxPedidos = Math.max(1, ...pedidos.map((v) => v ?? 0));
     const chart = new lib.Chart(canvas.current, {
       data: {
         labels: serie.rotulos,
@@ -49,7 +70,7 @@ export default function DashboardChart({ resumo }: { resumo: DashboardResumo | n
           {
             type: 'bar',
             label: 'Faturamento',
-            data: serie.faturamento,
+            data: semDiasFuturos(serie.faturamento, serie.rotulos, resumo?.refMes, agora),
             backgroundColor: cor('--primary', 0.75),
             borderRadius: 3,
             yAxisID: 'y',
@@ -58,12 +79,14 @@ export default function DashboardChart({ resumo }: { resumo: DashboardResumo | n
           {
             type: 'line',
             label: 'Pedidos',
-            data: serie.pedidos,
+            data: pedidos,
             borderColor: '#f59e0b',
             backgroundColor: '#f59e0b',
             pointRadius: 2,
             borderWidth: 2,
-            cubicInterpolationMode: 'monotone',
+            // Straight segments: a smoothed curve bulges past its points (and past the axis top).
+            tension: 0,
+            spanGaps: false,
             yAxisID: 'y1',
             order: 1,
           },
@@ -94,12 +117,18 @@ export default function DashboardChart({ resumo }: { resumo: DashboardResumo | n
             ticks: { color: texto, callback: (v) => formatarMoeda(Number(v)).replace(',00', '') },
             grid: { color: grade },
           },
-          y1: { position: 'right', beginAtZero: true, ticks: { color: texto, precision: 0 }, grid: { display: false } },
+          y1: {
+            position: 'right',
+            beginAtZero: true,
+            suggestedMax: Math.ceil(maxPedidos * 1.15),
+            ticks: { color: texto, precision: 0 },
+            grid: { display: false },
+          },
         },
       },
     });
     return () => chart.destroy();
-  }, [lib, serie?.rotulos.join(), serie?.faturamento.join(), serie?.pedidos.join(), tema]);
+  }, [lib, serie?.rotulos.join(), serie?.faturamento.join(), serie?.pedidos.join(), resumo?.refMes, tema]);
 
   return (
     <section className="rounded-lg border bg-card p-5 shadow-sm" aria-label="Movimento diário do mês">
