@@ -1,5 +1,13 @@
 // Pure rules of the conference: the lines to check, their groups and how a read code finds one.
-import { etapaDaLinha, formatItem, getProximaEtapa, nomeProdutoLinha, servicoDaLinha, type Pedido } from '../../orders';
+import {
+  etapaDaLinha,
+  formatItem,
+  getEtapaLabel,
+  getProximaEtapa,
+  nomeProdutoLinha,
+  servicoDaLinha,
+  type Pedido,
+} from '../../orders';
 import { lerCodigoEtiqueta } from './etiquetas';
 
 export interface ItemConferencia {
@@ -67,6 +75,24 @@ export function progressoConferencia(itens: readonly ItemConferencia[]): Progres
 const porNumero = (i: ItemConferencia, codigo: string) =>
   i.item.toString().padStart(2, '0') === codigo.padStart(2, '0');
 const porProduto = (i: ItemConferencia, codigo: string) => String(i.codProduto) === codigo;
+// A part of an SKU counts only when it can name a product: three characters or more, a digit among
+// them. A stray "0" or the bare prefix "SKU" matches every line and must check none.
+const porSku = (i: ItemConferencia, codigo: string) =>
+  codigo.length >= 3 && /\d/.test(codigo) && i.sku.toLowerCase().includes(codigo.toLowerCase());
+/** The ways a reading names a line, strongest first; each is tried on every line before the next. */
+const REGRAS = [porNumero, porProduto, porSku];
+const primeira = (
+  itens: readonly ItemConferencia[],
+  filtro: (i: ItemConferencia) => boolean,
+  regras: readonly ((i: ItemConferencia, c: string) => boolean)[],
+  codigo: string,
+) => {
+  for (const regra of regras) {
+    const achado = itens.find((i) => filtro(i) && regra(i, codigo));
+    if (achado) return achado;
+  }
+  return undefined;
+};
 
 export type ResultadoLeitura =
   | { tipo: 'vazio' }
@@ -78,9 +104,10 @@ export type ResultadoLeitura =
 
 /**
  * What a read code does to the loaded order. The printed label code (ROL-item) names exactly one
- * line and is tried first; a label of another order touches nothing. Then the three rules, line by
- * line in list order: product code, item number (both padded to two digits), SKU text containing
- * the code. `ocupados` are lines whose check is already on its way: they are not pending.
+ * line and is tried first; a label of another order touches nothing. Then, each over all pending
+ * lines before the next: the exact item number (both padded to two digits), the exact product code,
+ * and a part of the SKU text (at least three characters with a digit). `ocupados` are lines whose
+ * check is already on its way: they are not pending.
  */
 export function interpretarLeitura(
   texto: string,
@@ -103,18 +130,21 @@ export function interpretarLeitura(
     return { tipo: 'em-producao', item: linha };
   }
 
-  const sku = codigo.toLowerCase();
-  const achado = itens.find(
-    (i) => pendente(i) && (porProduto(i, codigo) || porNumero(i, codigo) || i.sku.toLowerCase().includes(sku)),
-  );
+  const achado = primeira(itens, pendente, REGRAS, codigo);
   if (achado) return { tipo: 'conferir', item: achado };
-  if (itens.some((i) => conferido(i) && (porProduto(i, codigo) || porNumero(i, codigo))))
-    return { tipo: 'ja-conferido' };
-  const naProducao = itens.find((i) => !i.isElegivel && (porProduto(i, codigo) || porNumero(i, codigo)));
+  if (primeira(itens, conferido, [porNumero, porProduto], codigo)) return { tipo: 'ja-conferido' };
+  const naProducao = primeira(itens, (i) => !i.isElegivel, [porNumero, porProduto], codigo);
   if (naProducao) return { tipo: 'em-producao', item: naProducao };
   return { tipo: 'nao-encontrado' };
 }
 
 export function rotuloItem(i: Pick<ItemConferencia, 'item'>): string {
   return formatItem(i.item);
+}
+
+/** The question before finishing with pieces still in production: "2 peças ainda na produção: 03 Calça (Lavando), …". */
+export function textoFinalizarComPecas(naProducao: readonly ItemConferencia[]): string {
+  const n = naProducao.length;
+  const lista = naProducao.map((i) => `${formatItem(i.item)} ${i.nome} (${getEtapaLabel(i.etapaAtual)})`).join(', ');
+  return `${n} ${n === 1 ? 'peça' : 'peças'} ainda na produção: ${lista}.`;
 }

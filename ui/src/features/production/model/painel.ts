@@ -1,5 +1,13 @@
 // Pure rules of the production panel.
-import { etapaDaLinha, getSituacaoPedidoLabel, nomeClientePedido, type Pedido, type PedidoItem } from '../../orders';
+import {
+  etapaDaLinha,
+  getProximaEtapa,
+  getSituacaoPedidoLabel,
+  nomeClientePedido,
+  servicoDaLinha,
+  type Pedido,
+  type PedidoItem,
+} from '../../orders';
 
 export type FiltroEtapa = 'TODAS' | 'R' | 'L' | 'S' | 'A' | 'P';
 export const FILTROS_ETAPA: readonly FiltroEtapa[] = ['TODAS', 'R', 'L', 'S', 'A', 'P'];
@@ -48,14 +56,24 @@ export function limitarFoco(foco: number, total: number): number {
   return Math.min(Math.max(foco, 0), total - 1);
 }
 
-/** Picker match: ROL containing the text, or customer name containing it (any case). Blank shows all. */
+/**
+ * Picker match: ROL containing the text, or customer name containing it (any case). Blank shows
+ * all. The order whose ROL is exactly the text comes first, ahead of the list's urgency order: a
+ * ROL typed and Enter must open that order, never one whose number merely contains it (8 → 48).
+ */
 export function filtrarPedidos<T extends Pick<Pedido, 'rol' | 'nomeCliente'>>(
   pedidos: readonly T[],
   texto: string,
 ): T[] {
   const busca = texto.trim().toLowerCase();
   if (!busca) return pedidos.slice();
-  return pedidos.filter((p) => String(p.rol).includes(busca) || (p.nomeCliente ?? '').toLowerCase().includes(busca));
+  const rol = busca.replace(/^#/, '');
+  const achados = pedidos.filter(
+    (p) => (rol !== '' && String(p.rol).includes(rol)) || (p.nomeCliente ?? '').toLowerCase().includes(busca),
+  );
+  const exato = achados.findIndex((p) => String(p.rol) === rol);
+  if (exato > 0) achados.unshift(...achados.splice(exato, 1));
+  return achados;
 }
 
 /** A ROL typed in the picker that the first page does not hold: looked up by its number. */
@@ -80,9 +98,33 @@ export function filtroDaTecla(
   return m ? FILTROS_ETAPA[Number(m[1]) - 1] : null;
 }
 
-/** A ROL picked by its number may name an order that is no longer in stock: refused with this text. */
-export function foraDoEstoque(p: Pick<Pedido, 'rol' | 'flgSituacaoPedido' | 'desFlgSituacaoPedido'>): string | null {
+/** Lines of an order that have not reached the end of their service's flow. */
+export function pecasPorFinalizar(p: Pick<Pedido, 'lstProdutos'> | null | undefined): PedidoItem[] {
+  return (p?.lstProdutos ?? []).filter((l) => getProximaEtapa(servicoDaLinha(l), etapaDaLinha(l)) !== null);
+}
+
+/** "2 peças ainda na produção" */
+export function textoPecasNaProducao(n: number): string {
+  return `${n} ${n === 1 ? 'peça' : 'peças'} ainda na produção`;
+}
+
+/**
+ * An order out of stock ("Saída") that still has pieces in production: a conference may finish
+ * with such pieces, and the panel must still reach them.
+ */
+export const saidaComPecas = (p: Pick<Pedido, 'flgSituacaoPedido' | 'lstProdutos'> | null | undefined): boolean =>
+  p?.flgSituacaoPedido === 'S' && pecasPorFinalizar(p).length > 0;
+
+/**
+ * A ROL picked by its number may name an order that is no longer in stock: refused with this text.
+ * The panel (`comPecasNaSaida`) still takes an order out of stock whose pieces are not finished.
+ */
+export function foraDoEstoque(
+  p: Pick<Pedido, 'rol' | 'flgSituacaoPedido' | 'desFlgSituacaoPedido' | 'lstProdutos'>,
+  comPecasNaSaida = false,
+): string | null {
   if (!p.flgSituacaoPedido || p.flgSituacaoPedido === 'E') return null;
+  if (comPecasNaSaida && saidaComPecas(p)) return null;
   return `O pedido ROL #${p.rol} não está em estoque (situação: ${getSituacaoPedidoLabel(p.flgSituacaoPedido, p.desFlgSituacaoPedido)}).`;
 }
 

@@ -6,6 +6,8 @@ import {
   contarEtapas,
   filtrarPedidos,
   filtroDaTecla,
+  foraDoEstoque,
+  pecasPorFinalizar,
   janelaVisivel,
   limitarFoco,
   montarCards,
@@ -95,6 +97,20 @@ describe('panel cards', () => {
     expect(rolParaBusca(lista, '4711')).toBe(4711);
     expect(rolParaBusca(lista, '#915')).toBeNull();
     expect(rolParaBusca(lista, 'Ana')).toBeNull();
+  });
+
+  it('an exact ROL comes before the urgent orders that merely contain it; out of stock is refused', () => {
+    const fila = [{ rol: 48 }, { rol: 18 }, { rol: 8 }, { rol: 80 }].map((p) => ({ ...p, nomeCliente: 'X' }));
+    expect(filtrarPedidos(fila, '8').map((p) => p.rol)).toEqual([8, 48, 18, 80]);
+    expect(filtrarPedidos(fila, '#8').map((p) => p.rol)).toEqual([8, 48, 18, 80]);
+    expect(rolParaBusca(fila, '8')).toBeNull();
+    expect(rolParaBusca(fila.slice(0, 2), '8')).toBe(8);
+    const emProducao = [{ item: 1, flgEtapa: 'L', flgTipoServico: 'LS' }];
+    const saida = { rol: 8, flgSituacaoPedido: 'S', lstProdutos: emProducao };
+    expect(foraDoEstoque(saida)).toMatch(/não está em estoque/);
+    expect(foraDoEstoque(saida, true)).toBeNull();
+    expect(foraDoEstoque({ ...saida, lstProdutos: [{ item: 1, flgEtapa: 'P' }] }, true)).toMatch(/não está em estoque/);
+    expect(pecasPorFinalizar(saida).length).toBe(1);
   });
 
   it.each([
@@ -239,7 +255,12 @@ describe('conference', () => {
     ['1523-09', 'nao-encontrado'],
     ['1524-01', 'outro-pedido:1524'],
     ['13', 'conferir:1'], // product code, first pending in list order
-    ['3', 'conferir:1'], // SKU-0013 contains 3 before item 3 matches by number
+    ['3', 'conferir:3'], // the exact item number wins over SKU-0013 containing 3
+    ['7', 'conferir:3'], // product code after no item 7
+    ['0', 'nao-encontrado'], // a stray reading checks nothing
+    ['SKU', 'nao-encontrado'],
+    ['sku-', 'nao-encontrado'],
+    ['00', 'nao-encontrado'],
     ['03', 'conferir:3'], // by number (padded)
     ['0007', 'conferir:3'], // partial SKU
     ['sku-0013', 'conferir:1'],

@@ -2,7 +2,7 @@
 // value goes in as text (textContent), never as markup.
 import JsBarcode from 'jsbarcode';
 import { abreviacaoServico, codigoEtiqueta, prazoCurto, tamanhoEtiqueta, type EtiquetaItem } from '../model/etiquetas';
-import { formatItem } from '../../orders';
+import { formatItem, getCorNome } from '../../orders';
 
 export const ETIQUETA_CLASSE = 'tw-etq';
 
@@ -75,7 +75,7 @@ export function construirEtiqueta(doc: Document, e: EtiquetaItem, tamanhoKey: st
 
   const prod = el(doc, 'div', 'prod');
   const info = el(doc, 'div', 'info');
-  if (e.cor) info.append(el(doc, 'span', 'cor', `Cor: ${e.cor}`));
+  if (e.cor) info.append(el(doc, 'span', 'cor', `Cor: ${getCorNome(e.cor)}`));
   if (e.tipoServico) info.append(el(doc, 'span', 'serv', abreviacaoServico(e.tipoServico)));
   prod.append(el(doc, 'div', 'nome', e.nomeProduto), info);
 

@@ -7,6 +7,7 @@ import {
   etapasService,
   formatData,
   formatItem,
+  getCorNome,
   getEtapaLabel,
   getSituacaoPagamentoLabel,
   nomeClientePedido,
@@ -16,7 +17,7 @@ import {
   usePedidosBySituacao,
   type Pedido,
 } from '../../orders';
-import { buttonClass } from '../../../components/Dialog';
+import { Dialog, buttonClass } from '../../../components/Dialog';
 import { ToastContainer, useToast } from '../../../components/Toast';
 import { usePagePermissions } from '../../../hooks/usePagePermissions';
 import type { PageProps } from '../../../frame/pages';
@@ -24,6 +25,7 @@ import {
   interpretarLeitura,
   montarItensConferencia,
   progressoConferencia,
+  textoFinalizarComPecas,
   type ItemConferencia,
 } from '../model/conferencia';
 import { foraDoEstoque, rotuloPedido } from '../model/painel';
@@ -92,7 +94,7 @@ function Linha({ i, riscado, destaque }: { i: ItemConferencia; riscado?: boolean
       <span className="font-mono text-xs font-semibold text-muted-foreground">{formatItem(i.item)}</span>
       <span className={`min-w-0 flex-1 truncate ${riscado ? 'text-muted-foreground line-through' : ''}`}>
         {i.nome}
-        {i.cor ? ` (${i.cor})` : ''}
+        {i.cor ? ` (${getCorNome(i.cor)})` : ''}
       </span>
       {riscado ? (
         <CheckCircle2 className="h-4 w-4 shrink-0 text-green-600" aria-hidden />
@@ -121,6 +123,8 @@ function Conferencia({ podeFinalizar }: { podeFinalizar: boolean }) {
   const [itens, setItens] = useState<ItemConferencia[]>([]);
   const [codigo, setCodigo] = useState('');
   const [ultimo, setUltimo] = useState<string | null>(null);
+  // Finishing with pieces still in production is allowed, once the operator has read which.
+  const [perguntarFinalizar, setPerguntarFinalizar] = useState(false);
   const campo = useRef<HTMLInputElement>(null);
   const montadoPara = useRef<number | null>(null);
   // Checks on their way to the server: by code read (a second read of it sends nothing) and by line.
@@ -428,7 +432,9 @@ function Conferencia({ podeFinalizar }: { podeFinalizar: boolean }) {
                   type="button"
                   className={buttonClass.primary}
                   disabled={!podeFinalizar || !progresso.completo || finalizar.isPending}
-                  onClick={() => finalizar.mutate(pedido.rol)}
+                  onClick={() =>
+                    progresso.naProducao.length > 0 ? setPerguntarFinalizar(true) : finalizar.mutate(pedido.rol)
+                  }
                 >
                   {finalizar.isPending ? <Loader2 className="h-4 w-4 animate-spin" aria-hidden /> : null}
                   {finalizar.isPending ? 'Finalizando...' : 'Finalizar Conferência'}
@@ -438,6 +444,35 @@ function Conferencia({ podeFinalizar }: { podeFinalizar: boolean }) {
           </>
         ) : null}
       </div>
+      <Dialog
+        open={perguntarFinalizar && !!pedido}
+        onClose={() => setPerguntarFinalizar(false)}
+        size="narrow"
+        testId="finalizar-com-pecas"
+        title="Finalizar com peças na produção?"
+        description={textoFinalizarComPecas(progresso.naProducao)}
+        footer={
+          <>
+            <button type="button" className={buttonClass.secondary} onClick={() => setPerguntarFinalizar(false)}>
+              Voltar
+            </button>
+            <button
+              type="button"
+              className={buttonClass.primary}
+              onClick={() => {
+                setPerguntarFinalizar(false);
+                if (pedido) finalizar.mutate(pedido.rol);
+              }}
+            >
+              Finalizar mesmo assim
+            </button>
+          </>
+        }
+      >
+        <p className="text-sm text-muted-foreground">
+          O pedido vai para Saída; essas peças continuam no Painel de Produção, buscando o ROL.
+        </p>
+      </Dialog>
       <ToastContainer toasts={toast.toasts} removeToast={toast.removeToast} />
     </div>
   );

@@ -10,6 +10,7 @@ import {
   etapasService,
   formatData,
   formatItem,
+  getCorNome,
   getEtapaLabel,
   getProximaEtapa,
   getVerboAcaoEtapa,
@@ -30,6 +31,9 @@ import {
   FILTROS_ETAPA,
   filtroDaTecla,
   foraDoEstoque,
+  pecasPorFinalizar,
+  saidaComPecas,
+  textoPecasNaProducao,
   janelaVisivel,
   limitarFoco,
   montarCards,
@@ -106,7 +110,7 @@ const CardProducao = memo(function CardProducao({ linha, item, chave, topo, foca
         {linha.marca || linha.cor ? (
           <p className="flex gap-x-4 overflow-hidden whitespace-nowrap text-xs text-muted-foreground">
             {linha.marca ? <span>Marca: {linha.marca}</span> : null}
-            {linha.cor ? <span>Cor: {linha.cor}</span> : null}
+            {linha.cor ? <span>Cor: {getCorNome(linha.cor)}</span> : null}
           </p>
         ) : null}
       </div>
@@ -200,7 +204,8 @@ export default function PainelProducao(_props: Partial<PageProps>) {
   useEffect(() => {
     if (!pedido || !buscado.current) return;
     buscado.current = false;
-    const recusa = foraDoEstoque(pedido);
+    // An order already out ("Saída") with pieces still in production is worked here all the same.
+    const recusa = foraDoEstoque(pedido, true);
     if (recusa) {
       toast.error(recusa);
       setRol(null);
@@ -387,7 +392,10 @@ export default function PainelProducao(_props: Partial<PageProps>) {
     }
   };
 
-  const selecionadoTexto = rol ? rotuloPedido(pedidos.find((p) => p.rol === rol) ?? pedido ?? { rol }) : null;
+  const naSaida = saidaComPecas(pedido);
+  const selecionadoTexto = rol
+    ? `${rotuloPedido(pedidos.find((p) => p.rol === rol) ?? pedido ?? { rol })}${naSaida ? ' · Saída com peças na produção' : ''}`
+    : null;
   const ocupado = emVoo.size > 0;
 
   return (
@@ -472,6 +480,14 @@ export default function PainelProducao(_props: Partial<PageProps>) {
               <div>
                 <h2 className="text-lg font-semibold">Produtos ({cards.length})</h2>
                 <p className="text-sm text-muted-foreground">Detalhe dos itens do ROL #{pedido.rol}</p>
+                {naSaida ? (
+                  <p
+                    className="mt-1 inline-flex rounded-full bg-amber-500/15 px-2.5 py-0.5 text-xs font-semibold text-amber-700 dark:text-amber-300"
+                    data-testid="saida-com-pecas"
+                  >
+                    Pedido já em Saída: {textoPecasNaProducao(pecasPorFinalizar(pedido).length)}
+                  </p>
+                ) : null}
               </div>
               <div className="flex gap-2">
                 <button

@@ -1,5 +1,7 @@
 // Order picker of the production screens: a wide button with a searchable drop-down. A ROL that the
-// first page of orders does not hold can still be picked by typing its number.
+// first page of orders does not hold can still be picked by typing its number: that lookup is then
+// the first row, so a ROL typed and Enter opens that order (or says it is not in stock) rather than
+// another whose number contains it.
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { Check, ChevronDown, Search, X } from 'lucide-react';
 import { nomeClientePedido, type Pedido } from '../../orders';
@@ -48,8 +50,9 @@ export function PedidoPicker({
 
   const achados = useMemo(() => filtrarPedidos(pedidos, texto), [pedidos, texto]);
   const rolBusca = useMemo(() => rolParaBusca(pedidos, texto), [pedidos, texto]);
-  // Rows: the matches, then the lookup by number when the list does not hold it.
-  const total = achados.length + (rolBusca ? 1 : 0);
+  // Rows: the lookup by number when the list does not hold it, then the matches.
+  const desvio = rolBusca ? 1 : 0;
+  const total = achados.length + desvio;
 
   useEffect(() => setDestaque(0), [texto, aberto]);
 
@@ -86,10 +89,11 @@ export function PedidoPicker({
       setDestaque((d) => (e.key === 'ArrowDown' ? Math.min(d + 1, total - 1) : Math.max(d - 1, 0)));
     } else if (e.key === 'Enter') {
       e.preventDefault();
-      if (destaque < achados.length) {
-        const p = achados[destaque];
+      if (rolBusca && destaque === 0) escolher(rolBusca);
+      else {
+        const p = achados[destaque - desvio];
         if (p) escolher(p.rol);
-      } else if (rolBusca) escolher(rolBusca);
+      }
     } else if (e.key === 'Escape') {
       e.preventDefault();
       e.stopPropagation();
@@ -149,16 +153,32 @@ export function PedidoPicker({
             />
           </div>
           <ul ref={lista} role="listbox" className="overflow-y-auto py-1" style={{ maxHeight: alturaMax }}>
+            {rolBusca ? (
+              <li
+                data-row={0}
+                role="option"
+                aria-selected={false}
+                onMouseDown={(e) => e.preventDefault()}
+                onMouseEnter={() => setDestaque(0)}
+                onClick={() => escolher(rolBusca)}
+                className={`flex cursor-pointer items-center gap-2 px-3 py-2 text-sm ${destaque === 0 ? 'bg-muted' : ''}`}
+              >
+                <Search className="h-4 w-4 shrink-0 text-muted-foreground" aria-hidden />
+                <span>
+                  Buscar o ROL #{rolBusca} no estoque <span className="text-muted-foreground">(Enter)</span>
+                </span>
+              </li>
+            ) : null}
             {achados.map((p, i) => (
               <li
                 key={p.rol}
-                data-row={i}
+                data-row={i + desvio}
                 role="option"
                 aria-selected={p.rol === rolSelecionado}
                 onMouseDown={(e) => e.preventDefault()}
-                onMouseEnter={() => setDestaque(i)}
+                onMouseEnter={() => setDestaque(i + desvio)}
                 onClick={() => escolher(p.rol)}
-                className={`flex cursor-pointer items-center gap-3 px-3 py-2 text-sm ${i === destaque ? 'bg-muted' : ''}`}
+                className={`flex cursor-pointer items-center gap-3 px-3 py-2 text-sm ${i + desvio === destaque ? 'bg-muted' : ''}`}
               >
                 <div className="min-w-0 flex-1">
                   <div className="truncate font-medium">
@@ -169,22 +189,6 @@ export function PedidoPicker({
                 {p.rol === rolSelecionado ? <Check className="h-4 w-4 shrink-0 text-primary" aria-hidden /> : null}
               </li>
             ))}
-            {rolBusca ? (
-              <li
-                data-row={achados.length}
-                role="option"
-                aria-selected={false}
-                onMouseDown={(e) => e.preventDefault()}
-                onMouseEnter={() => setDestaque(achados.length)}
-                onClick={() => escolher(rolBusca)}
-                className={`flex cursor-pointer items-center gap-2 px-3 py-2 text-sm ${destaque === achados.length ? 'bg-muted' : ''}`}
-              >
-                <Search className="h-4 w-4 shrink-0 text-muted-foreground" aria-hidden />
-                <span>
-                  Buscar o ROL #{rolBusca} no estoque <span className="text-muted-foreground">(Enter)</span>
-                </span>
-              </li>
-            ) : null}
             {total === 0 ? (
               <li className="px-3 py-6 text-center text-sm text-muted-foreground">{textos.semResultado}</li>
             ) : null}
