@@ -2,6 +2,7 @@
 // Portuguese message; "fixed" operations replace any failure with their own text.
 import { API_ENDPOINTS, ApiUrlBuilder, buildQueryString, type QueryValue } from '../../../core/api';
 import { del, get, patch, post, put } from '../../../core/httpClient';
+import { HttpError } from '../../../core/transportErrors';
 import { fetchList, unwrapSingle, type ApiEnvelope, type PagedResult } from '../../../core/list';
 import type {
   AtualizarFormaEntregaRequest,
@@ -27,6 +28,29 @@ async function fixo<T>(contexto: string, mensagem: string, work: () => Promise<T
   } catch (err) {
     console.error(contexto, err);
     throw new Error(mensagem);
+  }
+}
+
+/** A refusal the server explained: its reason is what the user needs to read. */
+class Recusa extends Error {}
+
+/**
+ * Like `fixo`, except that a refusal the server explained (an envelope reporting failure, or a 4xx
+ * answer with its reason) keeps that reason: a price above the ceiling must say so.
+ */
+async function comMotivo<T>(contexto: string, mensagem: string, work: () => Promise<T>): Promise<T> {
+  try {
+    return await work();
+  } catch (err) {
+    console.error(contexto, err);
+    if (err instanceof Recusa) throw new Error(err.message);
+    const explicada =
+      err instanceof HttpError &&
+      err.status >= 400 &&
+      err.status < 500 &&
+      !!err.message &&
+      err.message !== `Erro ${err.status}: ${err.statusText}`;
+    throw new Error(explicada ? err.message : mensagem);
   }
 }
 
@@ -95,9 +119,9 @@ export async function getPedidoEntregas(rol: number): Promise<PedidoEntrega[]> {
 }
 
 export async function createPedido(body: NovoPedido): Promise<Pedido> {
-  return fixo('Erro ao criar pedido:', 'Falha ao criar pedido', async () => {
+  return comMotivo('Erro ao criar pedido:', 'Falha ao criar pedido', async () => {
     const resposta = await post<ApiEnvelope<Pedido | Pedido[]>>(url(P.LIST), body);
-    if (resposta?.success === false) throw new Error(resposta.processMessage || 'Falha ao criar pedido');
+    if (resposta?.success === false) throw new Recusa(resposta.processMessage || 'Falha ao criar pedido');
     const data = resposta?.data;
     const criado = Array.isArray(data) ? data[0] : data;
     if (!criado || typeof criado !== 'object') throw new Error('Resposta sem pedido criado');

@@ -69,6 +69,18 @@ describe('pedidoService', () => {
     ],
     ['getAllPedidos', () => pedidoService.getAllPedidos(1, 20), { status: 500 }, 'Falha ao carregar pedidos'],
     [
+      'createPedido refused with the reason',
+      () => pedidoService.createPedido({} as never),
+      { status: 400, body: { success: false, processMessage: 'Preço acima do limite permitido' } },
+      'Preço acima do limite permitido',
+    ],
+    [
+      'createPedido on a server fault',
+      () => pedidoService.createPedido({} as never),
+      { status: 500 },
+      'Falha ao criar pedido',
+    ],
+    [
       'createPedido without data',
       () => pedidoService.createPedido({} as never),
       { status: 200, body: { success: true } },

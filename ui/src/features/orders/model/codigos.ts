@@ -1,5 +1,6 @@
 // Code sets of the order domain. Codes are upper-case and compared exactly; the arrays give the
 // order in which screens list them (filters, selects, badges).
+import { formatarMoeda } from '../../../shared/money';
 
 export interface CodigoOpcao<C extends string = string> {
   codigo: C;
@@ -179,7 +180,7 @@ export function getValorAlteracaoLabel(tipo: string | null | undefined, valor: s
       return getFormaEntregaLabel(valor);
     case 'VALOR_TOTAL': {
       const n = Number(valor);
-      return Number.isFinite(n) ? n.toLocaleString('pt-BR', { style: 'currency', currency: 'BRL' }) : valor;
+      return Number.isFinite(n) ? formatarMoeda(n) : valor;
     }
     default:
       return valor;

@@ -3,8 +3,9 @@ import {
   alteracoesPendentes,
   contarPendencias,
   corposAlteracao,
+  edicaoAposRecarga,
   edicaoInicial,
-  lerValor,
+  lerValorPago,
   mensagemSucessoSalvar,
   pendenteParaCobranca,
   rotuloEndereco,
@@ -26,6 +27,36 @@ const emE = { flgSituacaoPedido: 'E', flgSituacaoPagamento: 'P' };
 function edicao(over: Partial<EdicaoPedido> = {}, pedido = emE, entregas = retirada): EdicaoPedido {
   return { ...edicaoInicial(pedido, entregas), ...over };
 }
+
+describe('edit values after a reload', () => {
+  it('never suggests the release again: a correction sends only what the clerk still has to do', () => {
+    // The clerk took "Saída" back, changed the delivery (saved) and the payment (refused).
+    const antes = edicao({
+      novoStatus: '',
+      novaForma: 'E',
+      codEndereco: 3,
+      novaSituacaoPagamento: 'C',
+      valorPago: '999',
+    });
+    const entregue: PedidoEntrega[] = [{ flgTipoEntrega: 'E', codEndereco: 3, observacao: '' }];
+    const depois = edicaoAposRecarga(antes, edicaoInicial(emE, entregue), { pagamento: 'recusado' }, 'E');
+    expect(depois).toMatchObject({ novoStatus: '', novaForma: 'E', novaSituacaoPagamento: 'C', valorPago: '999' });
+    expect(alteracoesPendentes(depois, emE, entregue)).toEqual({ status: false, entrega: false, pagamento: true });
+  });
+
+  it.each([
+    ['kept while still allowed', 'S', 'E', {}, 'S'],
+    ['dropped once the order left E', 'S', 'S', {}, ''],
+    ['a failed status keeps what was typed', 'C', 'E', { status: 'x' }, 'C'],
+    ['nothing chosen stays nothing', '', 'E', {}, ''],
+  ])('the status choice is %s', (_n, escolhido, statusPedido, falhas, esperado) => {
+    const atual = edicao({ novoStatus: escolhido, observacaoStatus: 'nota' });
+    const nova = edicaoInicial({ flgSituacaoPedido: statusPedido, flgSituacaoPagamento: 'P' }, retirada);
+    const r = edicaoAposRecarga(atual, nova, falhas, statusPedido);
+    expect(r.novoStatus).toBe(esperado);
+    expect(r.observacaoStatus).toBe(esperado ? 'nota' : '');
+  });
+});
 
 describe('initial edit values', () => {
   it('an order in E opens with "Saída" chosen and counted as pending; S and C offer nothing', () => {
@@ -61,8 +92,8 @@ describe('initial edit values', () => {
   });
 
   it.each([
-    ['C', '', 35, '35.00'],
-    ['I', '', 35, '35.00'],
+    ['C', '', 35, '35,00'],
+    ['I', '', 35, '35,00'],
     ['C', '10', 35, '10'],
     ['P', '', 35, ''],
     ['C', '', 0, ''],
@@ -117,7 +148,8 @@ describe('validation and update bodies', () => {
     [{ novaForma: 'E', codEndereco: null }, { codEndereco: 'Selecione um endereço para entrega' }],
     [{ novaSituacaoPagamento: 'C', valorPago: '' }, { valorPago: 'Informe o valor pago' }],
     [{ novaSituacaoPagamento: 'I', valorPago: '0' }, { valorPago: 'Informe o valor pago' }],
-    [{ novaSituacaoPagamento: 'I', valorPago: 'abc' }, { valorPago: 'Informe o valor pago' }],
+    [{ novaSituacaoPagamento: 'I', valorPago: 'abc' }, { valorPago: 'Valor inválido. Exemplo: 18,90' }],
+    [{ novaSituacaoPagamento: 'C', valorPago: '1,5' }, {}],
     [{ novaSituacaoPagamento: 'P', valorPago: '' }, {}],
   ] as [Partial<EdicaoPedido>, object][])('%o gives %o', (over, esperado) => {
     expect(validarEdicao(edicao({ novaForma: 'R', novaSituacaoPagamento: 'P', ...over }), todos)).toEqual(esperado);
@@ -136,13 +168,13 @@ describe('validation and update bodies', () => {
       codEndereco: 9,
       observacaoEntrega: '  ',
       novaSituacaoPagamento: 'C',
-      valorPago: '35.005',
+      valorPago: '1.234,5',
       comprovante: ' PIX 14:30 ',
     });
     expect(corposAlteracao(e, todos)).toEqual({
       status: { novoStatus: 'C', observacao: 'desistiu' },
       entrega: { novaForma: 'E', codEndereco: 9 },
-      pagamento: { novoStatus: 'C', valorPago: 35.01, comprovantePagamento: 'PIX 14:30' },
+      pagamento: { novoStatus: 'C', valorPago: 1234.5, comprovantePagamento: 'PIX 14:30' },
     });
     expect(corposAlteracao({ ...e, novaForma: 'R' }, { status: false, entrega: true, pagamento: false })).toEqual({
       entrega: { novaForma: 'R', codEndereco: null },
@@ -158,9 +190,11 @@ describe('validation and update bodies', () => {
   });
 
   it('reads amounts typed with a comma', () => {
-    expect(lerValor('1.234,50')).toBe(1234.5);
-    expect(lerValor('12.5')).toBe(12.5);
-    expect(lerValor('')).toBeNaN();
+    expect(lerValorPago('1.234,50')).toBe(1234.5);
+    expect(lerValorPago('1,5')).toBe(1.5);
+    expect(lerValorPago('12.5')).toBe(12.5);
+    expect(lerValorPago('')).toBeUndefined();
+    expect(lerValorPago('1,2,3')).toBeNull();
   });
 
   it('success text: the one answer, or the count', () => {
@@ -219,7 +253,7 @@ describe('timeline and history texts', () => {
     ['STATUS_PEDIDO', 'X', 'X'],
     ['STATUS_PAGAMENTO', 'I', 'Incompleto'],
     ['STATUS_FORMA_ENTREGA', 'E', 'Entrega'],
-    ['VALOR_TOTAL', '1234.5', 'R$ 1.234,50'],
+    ['VALOR_TOTAL', '1234.5', 'R$\u00a01.234,50'],
     ['VALOR_TOTAL', 'n/d', 'n/d'],
     ['OUTRO', 'qualquer', 'qualquer'],
   ])('%s value %s reads "%s"', (tipo, valor, texto) => {

@@ -7,6 +7,7 @@ import {
   getValorAlteracaoLabel,
   SEM_VALOR,
 } from './codigos';
+import { formatarMoeda, lerValor, valorParaCampo } from '../../../shared/money';
 import type {
   AtualizarFormaEntregaRequest,
   AtualizarPagamentoPedidoRequest,
@@ -38,7 +39,7 @@ export interface EdicaoPedido {
   codEndereco: number | null;
   observacaoEntrega: string;
   novaSituacaoPagamento: string;
-  /** Text of the number field; empty when not filled in. */
+  /** Text of the amount field, as typed ("1,5"); empty when not filled in. */
   valorPago: string;
   comprovante: string;
 }
@@ -53,7 +54,7 @@ export const entregaAtual = (entregas: PedidoEntrega[] | null | undefined): Pedi
 export function sugerirValorPago(edicao: EdicaoPedido, resumo: ResumoPagamentoPedido | null | undefined): EdicaoPedido {
   const s = edicao.novaSituacaoPagamento;
   if ((s === 'C' || s === 'I') && edicao.valorPago === '' && resumo && resumo.valorPendente > 0) {
-    return { ...edicao, valorPago: resumo.valorPendente.toFixed(2) };
+    return { ...edicao, valorPago: valorParaCampo(resumo.valorPendente) };
   }
   return edicao;
 }
@@ -114,11 +115,10 @@ export const CHIPS_PENDENCIA: { painel: Painel; label: string }[] = [
 
 export const textoPendencias = (n: number): string => `${n} ${n === 1 ? 'alteração pendente' : 'alterações pendentes'}`;
 
-/** A number field's text as reais; NaN when it is not a number. */
-export function lerValor(texto: string): number {
-  const t = texto.trim();
-  if (t === '') return Number.NaN;
-  return Number(t.includes(',') ? t.replace(/\./g, '').replace(',', '.') : t);
+/** The paid amount typed; undefined when empty, null when it cannot be read. */
+export function lerValorPago(texto: string): number | null | undefined {
+  const l = lerValor(texto);
+  return l.ok ? l.valor : null;
 }
 
 /** Field errors of the pending changes, in the order they are reported. */
@@ -132,8 +132,9 @@ export function validarEdicao(edicao: EdicaoPedido, pendentes: Pendencias): Erro
   }
   const s = edicao.novaSituacaoPagamento;
   if (pendentes.pagamento && (s === 'C' || s === 'I')) {
-    const v = lerValor(edicao.valorPago);
-    if (!(v > 0)) erros.valorPago = 'Informe o valor pago';
+    const l = lerValor(edicao.valorPago);
+    if (!l.ok) erros.valorPago = l.erro;
+    else if (!(l.valor !== undefined && l.valor > 0)) erros.valorPago = 'Informe o valor pago';
   }
   return erros;
 }
@@ -160,8 +161,8 @@ export function corposAlteracao(edicao: EdicaoPedido, pendentes: Pendencias): Co
   }
   if (pendentes.pagamento) {
     out.pagamento = { novoStatus: edicao.novaSituacaoPagamento };
-    const v = lerValor(edicao.valorPago);
-    if (Number.isFinite(v)) out.pagamento.valorPago = Math.round(v * 100) / 100;
+    const v = lerValorPago(edicao.valorPago);
+    if (typeof v === 'number') out.pagamento.valorPago = v;
     const ref = edicao.comprovante.trim();
     if (ref) out.pagamento.comprovantePagamento = ref;
   }
@@ -187,12 +188,6 @@ export function formatarDataHoraDetalhe(iso: string | null | undefined): string 
   if (Number.isNaN(d.getTime())) return SEM_VALOR;
   const p2 = (n: number) => String(n).padStart(2, '0');
   return `${p2(d.getDate())} ${MESES[d.getMonth()]} ${d.getFullYear()}, ${p2(d.getHours())}:${p2(d.getMinutes())}`;
-}
-
-/** "R$ 1.234,50"; "R$ 0,00" when absent. */
-export function formatarMoeda(valor: number | null | undefined): string {
-  const n = typeof valor === 'number' && Number.isFinite(valor) ? valor : 0;
-  return n.toLocaleString('pt-BR', { style: 'currency', currency: 'BRL' }).replace(/\u00a0/g, ' ');
 }
 
 // Timeline and history.
@@ -270,4 +265,35 @@ export function pendenteParaCobranca(
 ): number | undefined {
   if (situacao === 'I') return resumo && resumo.valorPendente > 0 ? resumo.valorPendente : undefined;
   return valorTotal > 0 ? valorTotal : undefined;
+}
+
+/**
+ * Edit values after a reload of an order already shown. The suggested status is offered only on
+ * opening: afterwards the status stays what the clerk left chosen (when the order still allows it),
+ * so a correction of another panel never sends a release the clerk had taken back. Panels whose
+ * save failed keep what was typed; the others show the order as it now stands.
+ */
+export function edicaoAposRecarga(
+  atual: EdicaoPedido,
+  nova: EdicaoPedido,
+  falhas: Partial<Record<Painel, unknown>>,
+  statusPedido: string | null | undefined,
+): EdicaoPedido {
+  const statusMantido =
+    falhas.status || transicoesPermitidas(statusPedido).includes(atual.novoStatus) ? atual.novoStatus : '';
+  return {
+    ...nova,
+    novoStatus: statusMantido,
+    observacaoStatus: statusMantido ? atual.observacaoStatus : '',
+    ...(falhas.entrega
+      ? { novaForma: atual.novaForma, codEndereco: atual.codEndereco, observacaoEntrega: atual.observacaoEntrega }
+      : {}),
+    ...(falhas.pagamento
+      ? {
+          novaSituacaoPagamento: atual.novaSituacaoPagamento,
+          valorPago: atual.valorPago,
+          comprovante: atual.comprovante,
+        }
+      : {}),
+  };
 }

@@ -1,7 +1,15 @@
 import { describe, expect, it } from 'vitest';
-import { filtrosPedidos, podeCobrarPedido } from './listaPedidos';
+import { filtrosPedidos, podeCobrarPedido, textoBuscaPedidos } from './listaPedidos';
 
 describe('orders list rules', () => {
+  it.each([
+    ['#9', '9'],
+    [' # 1523 ', '1523'],
+    ['9', '9'],
+    ['#ana', '#ana'],
+    ['', ''],
+  ])('the search %j goes out as %j', (texto, enviado) => expect(textoBuscaPedidos(texto)).toBe(enviado));
+
   it('sends only the filters that are set, in their fixed order; search and unknown keys stay out', () => {
     expect(filtrosPedidos({ search: 'ana', flgFormaEntrega: 'E', flgSituacaoPedido: 'S', outro: 'x' })).toEqual({
       flgSituacaoPedido: 'S',

@@ -25,3 +25,10 @@ export const podeCobrarPedido = (p: {
 }): boolean => podeCobrarSituacao(p.flgSituacaoPagamento) && p.flgSituacaoPedido !== 'C';
 
 export const PEDIDO_JA_PAGO = 'Este pedido já está pago ou cancelado.';
+
+/** "#9" is how a ROL is written everywhere on screen: searched as the number 9. */
+export function textoBuscaPedidos(texto: string | undefined): string | undefined {
+  if (!texto) return texto;
+  const t = texto.trim();
+  return /^#\s*\d+$/.test(t) ? t.replace(/^#\s*/, '') : texto;
+}

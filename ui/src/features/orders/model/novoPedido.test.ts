@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { lerValor } from '../../../shared/money';
 import { CORES } from './codigos';
 import {
   aplicarPeso,
@@ -9,7 +10,6 @@ import {
   corParaDuplicata,
   formatarDocumento,
   lerCacheCliente,
-  lerDecimal,
   montarNovoPedido,
   prazoPadrao,
   validarPedido,
@@ -29,48 +29,57 @@ const linha = (over: Partial<LinhaCarrinho> = {}): LinhaCarrinho => ({
 const lote = (over: Partial<LinhaCarrinho> = {}) =>
   linha({ codProduto: 0, desProduto: 'Lote de Roupas (por Peso)', preco: 0, ...over });
 
-describe('reading a decimal', () => {
-  it.each([
-    ['12,5', 12.5],
-    [' 3.75 ', 3.75],
-    ['0', 0],
-    ['1,234,5', null],
-    ['-2', null],
-    ['-0,5', null],
-    ['abc', null],
-    ['', null],
-    ['Infinity', null],
-  ])('%j → %j', (texto, esperado) => expect(lerDecimal(texto)).toBe(esperado));
-});
+/** What the line's amount field reports for a text: the value, or null when it cannot be read. */
+const digitado = (texto: string, casas = 2) => {
+  const l = lerValor(texto, { casas });
+  return l.ok ? l.valor : null;
+};
 
-describe('price, weight and price-per-kilo fields', () => {
+describe('price, weight and price-per-kilo fields, typed the Brazilian way', () => {
   it.each([
-    ['12,5', 12.5],
-    ['1,234,5', 10],
-    ['-3', 10],
-    ['7,456', 7.46],
-    ['1.005', 1.01],
-  ])('price %j gives %j (old price 10)', (texto, preco) => {
-    expect(aplicarPreco(linha({ precoTexto: texto }))).toMatchObject({ preco, precoTexto: undefined });
+    ['15,9', 15.9],
+    ['18.90', 18.9],
+    ['1.234,56', 1234.56],
+    ['', 0],
+  ])('price %j gives %j', (texto, preco) => {
+    expect(aplicarPreco(linha(), digitado(texto), texto)).toMatchObject({ preco, precoTexto: undefined });
   });
+
+  it.each(['1,2,3', '-3', '7,456', 'abc'])(
+    'price %j is kept as unreadable text, the old price stays and saving is blocked',
+    (texto) => {
+      const l = aplicarPreco(linha(), digitado(texto), texto);
+      expect(l).toMatchObject({ preco: 10, precoTexto: texto });
+      expect(validarPedido({ temCliente: true, flgFormaEntrega: 'R', codEndereco: null, carrinho: [l] })).toEqual([
+        'Corrija os valores inválidos dos itens',
+      ]);
+      // Correcting it clears the mark.
+      expect(aplicarPreco(l, digitado('12,5'), '12,5')).toMatchObject({ preco: 12.5, precoTexto: undefined });
+    },
+  );
 
   it.each([
     // [start, field, text, expected weight, expected per-kilo, expected price]
     [{ precoKg: 8.9 }, 'peso', '2,5', 2.5, 8.9, 22.25],
+    [{ precoKg: 8.9 }, 'peso', '2,125', 2.125, 8.9, 18.91],
     [{}, 'peso', '2,5', 2.5, undefined, 0],
-    [{ peso: 2.5, precoKg: 8.9, preco: 22.25 }, 'peso', '0', 2.5, 8.9, 22.25],
-    [{ peso: 2.5, precoKg: 8.9, preco: 22.25 }, 'peso', 'x', 2.5, 8.9, 22.25],
     [{ peso: 2.5, precoKg: 8.9, preco: 22.25 }, 'peso', '', undefined, 8.9, 0],
     [{ peso: 2.5 }, 'precoKg', '8,90', 2.5, 8.9, 22.25],
+    [{ peso: 2.5 }, 'precoKg', '12,50', 2.5, 12.5, 31.25],
     [{ peso: 2.5, precoKg: 8.9, preco: 22.25 }, 'precoKg', '', 2.5, undefined, 0],
     [{ peso: 2.5, precoKg: 8.9, preco: 22.25 }, 'precoKg', '0', 2.5, 0, 0],
-    [{ peso: 2.5, precoKg: 8.9, preco: 22.25 }, 'precoKg', '-1', 2.5, 8.9, 22.25],
     [{ precoKg: 5, preco: 3 }, 'precoKg', '6', undefined, 6, 3],
   ] as const)('lot %j, %s = %j', (inicio, campo, texto, peso, precoKg, preco) => {
-    const l = lote({ ...inicio, [`${campo}Texto`]: texto });
-    const r = campo === 'peso' ? aplicarPeso(l) : aplicarPrecoKg(l);
+    const l = lote(inicio);
+    const r = campo === 'peso' ? aplicarPeso(l, digitado(texto, 3), texto) : aplicarPrecoKg(l, digitado(texto), texto);
     expect({ peso: r.peso, precoKg: r.precoKg, preco: r.preco }).toEqual({ peso, precoKg, preco });
     expect(r.pesoTexto ?? r.precoKgTexto).toBeUndefined();
+  });
+
+  it('an unreadable weight or price per kilo keeps the lot as it was', () => {
+    const l = lote({ peso: 2.5, precoKg: 8.9, preco: 22.25 });
+    expect(aplicarPeso(l, digitado('x', 3), 'x')).toMatchObject({ peso: 2.5, preco: 22.25, pesoTexto: 'x' });
+    expect(aplicarPrecoKg(l, digitado('-1'), '-1')).toMatchObject({ precoKg: 8.9, preco: 22.25, precoKgTexto: '-1' });
   });
 });
 

@@ -1,4 +1,5 @@
 // Rules of the intake screen: the cart, its fields, validation, the create body and the deadline.
+import { arredondarMoeda } from '../../../shared/money';
 import { CORES, COR_OUTRA, TIPO_SERVICO_PADRAO, type CorCodigo } from './codigos';
 import {
   prazoParaIso,
@@ -21,6 +22,7 @@ export interface LinhaCarrinho {
   descricaoCor: string;
   flgTipoServico: string;
   preco: number;
+  /** What was typed in a field and cannot be read: kept on the line, it blocks saving. */
   precoTexto?: string;
   urlFoto?: string;
   peso?: number;
@@ -32,45 +34,37 @@ export interface LinhaCarrinho {
 
 export const ehLotePeso = (l: Pick<LinhaCarrinho, 'codProduto'>) => l.codProduto === 0;
 
-/** Half up to cents, immune to binary noise (1.005 → 1.01). */
-export function arredondar2(v: number): number {
-  return Math.round((v + Number.EPSILON) * 100) / 100;
+/**
+ * What the amount field of a line reports: a value (already read the Brazilian way and within its
+ * decimals), undefined for an emptied field, or null with the text that could not be read.
+ */
+export type ValorDigitado = number | null | undefined;
+
+/** The price field: the value applies as typed; an emptied field is 0 (and must be raised to save). */
+export function aplicarPreco<T extends LinhaCarrinho>(l: T, v: ValorDigitado, texto = ''): T {
+  if (v === null) return { ...l, precoTexto: texto };
+  return { ...l, precoTexto: undefined, preco: v ?? 0 };
 }
 
-/** A typed decimal: the first comma reads as the point; only finite, non-negative values count. */
-export function lerDecimal(texto: string | null | undefined): number | null {
-  const t = (texto ?? '').trim().replace(',', '.');
-  if (t === '') return null;
-  const n = Number(t);
-  return Number.isFinite(n) && n >= 0 ? n : null;
-}
-
-/** Leaving the price field: a value that does not count keeps the old price. */
-export function aplicarPreco<T extends LinhaCarrinho>(l: T): T {
-  if (l.precoTexto === undefined) return l;
-  const v = lerDecimal(l.precoTexto);
-  return { ...l, precoTexto: undefined, preco: v === null ? l.preco : arredondar2(v) };
-}
-
-/** Leaving the weight field of a lot. */
-export function aplicarPeso<T extends LinhaCarrinho>(l: T): T {
-  if (l.pesoTexto === undefined) return l;
-  if (l.pesoTexto.trim() === '') return { ...l, pesoTexto: undefined, peso: undefined, preco: 0 };
-  const v = lerDecimal(l.pesoTexto);
-  if (v === null || v === 0) return { ...l, pesoTexto: undefined };
-  const preco = l.precoKg && l.precoKg > 0 ? arredondar2(v * l.precoKg) : l.preco;
+/** The weight of a lot: the price follows weight × price per kilogram when that is known. */
+export function aplicarPeso<T extends LinhaCarrinho>(l: T, v: ValorDigitado, texto = ''): T {
+  if (v === null) return { ...l, pesoTexto: texto };
+  if (v === undefined) return { ...l, pesoTexto: undefined, peso: undefined, preco: 0 };
+  const preco = l.precoKg && l.precoKg > 0 ? arredondarMoeda(v * l.precoKg) : l.preco;
   return { ...l, pesoTexto: undefined, peso: v, preco };
 }
 
-/** Leaving the price-per-kilogram field of a lot (0 is allowed). */
-export function aplicarPrecoKg<T extends LinhaCarrinho>(l: T): T {
-  if (l.precoKgTexto === undefined) return l;
-  if (l.precoKgTexto.trim() === '') return { ...l, precoKgTexto: undefined, precoKg: undefined, preco: 0 };
-  const v = lerDecimal(l.precoKgTexto);
-  if (v === null) return { ...l, precoKgTexto: undefined };
-  const preco = l.peso && l.peso > 0 ? arredondar2(l.peso * v) : l.preco;
+/** The price per kilogram of a lot (0 is allowed). */
+export function aplicarPrecoKg<T extends LinhaCarrinho>(l: T, v: ValorDigitado, texto = ''): T {
+  if (v === null) return { ...l, precoKgTexto: texto };
+  if (v === undefined) return { ...l, precoKgTexto: undefined, precoKg: undefined, preco: 0 };
+  const preco = l.peso && l.peso > 0 ? arredondarMoeda(l.peso * v) : l.preco;
   return { ...l, precoKgTexto: undefined, precoKg: v, preco };
 }
+
+/** A field of the line holds text that could not be read. */
+export const temValorIlegivel = (l: Pick<LinhaCarrinho, 'precoTexto' | 'pesoTexto' | 'precoKgTexto'>): boolean =>
+  l.precoTexto !== undefined || l.pesoTexto !== undefined || l.precoKgTexto !== undefined;
 
 /** The first colour, in the fixed order, that no line of the same product uses; OUTRA when all are. */
 export function corParaDuplicata(
@@ -100,7 +94,7 @@ export function trocarCor<T extends LinhaCarrinho>(l: T, cor: string): T {
 }
 
 export function totalCarrinho(carrinho: readonly Pick<LinhaCarrinho, 'preco'>[]): number {
-  return arredondar2(carrinho.reduce((s, l) => s + (l.preco || 0), 0));
+  return arredondarMoeda(carrinho.reduce((s, l) => s + (l.preco || 0), 0));
 }
 
 export const plural = (n: number, um: string, varios: string) => `${n} ${n === 1 ? um : varios}`;
@@ -109,7 +103,10 @@ export interface EstadoValidacao {
   temCliente: boolean;
   flgFormaEntrega: string;
   codEndereco: number | null;
-  carrinho: readonly Pick<LinhaCarrinho, 'codProduto' | 'flgTipoServico' | 'preco' | 'peso' | 'precoKg'>[];
+  carrinho: readonly Pick<
+    LinhaCarrinho,
+    'codProduto' | 'flgTipoServico' | 'preco' | 'peso' | 'precoKg' | 'precoTexto' | 'pesoTexto' | 'precoKgTexto'
+  >[];
 }
 
 /** The messages that block saving, in the order they are shown. */
@@ -124,6 +121,7 @@ export function validarPedido(e: EstadoValidacao): string[] {
   }
   if (e.carrinho.some((l) => !ehLotePeso(l) && !((l.preco ?? 0) > 0)))
     m.push('Todos os itens devem ter preço maior que zero');
+  if (e.carrinho.some(temValorIlegivel)) m.push('Corrija os valores inválidos dos itens');
   return m;
 }
 

@@ -58,7 +58,11 @@ describe('receipt values', () => {
 
   it('describes product lines and weight lots', () => {
     expect(servicoLinhaRecibo(pedido.lstProdutos![0])).toBe('Lavagem Simples (ou Água)');
-    expect(servicoLinhaRecibo(pedido.lstProdutos![1])).toBe('2.500 kg @ R$8.00/kg');
+    // The service's own unaccented name gives way to the receipt's spelling.
+    expect(
+      servicoLinhaRecibo({ codProduto: 5, flgTipoServico: 'LS', desFlgTipoServico: 'Lavagem Simples (ou Agua)' }),
+    ).toBe('Lavagem Simples (ou Água)');
+    expect(servicoLinhaRecibo(pedido.lstProdutos![1])).toBe('2,500 kg @ R$\u00a08,00/kg');
     expect(servicoLinhaRecibo({ codProduto: 0 })).toBe('?kg');
     expect(servicoLinhaRecibo(pedido.lstProdutos![2])).toBe('Seco especial');
   });
@@ -85,11 +89,11 @@ describe('receipt values', () => {
     });
     expect(d.prazo).toBe('—');
     expect(d.linhas.map((l) => [l.descricao, l.detalhe])).toEqual([
-      ['Camisa', 'AZUL_CLARO • Marca: Hering • Lavagem Simples (ou Água)'],
-      ['Serviço', '2.500 kg @ R$8.00/kg'],
-      ['Calça', 'PRETO • Seco especial'],
+      ['Camisa', 'Azul Claro • Marca: Hering • Lavagem Simples (ou Água)'],
+      ['Serviço', '2,500 kg @ R$\u00a08,00/kg'],
+      ['Calça', 'Preto • Seco especial'],
     ]);
-    expect(d.total).toBe('R$ 62,50');
+    expect(d.total).toBe('R$\u00a062,50');
     expect([d.situacao, d.pagamento, d.entrega]).toEqual(['Estoque', 'Pendente', 'Retirada']);
     expect(dadosRecibo(pedido, null).empresa).toEqual({ nome: 'LAVANDERIA', linhas: [] });
     expect(dadosRecibo(pedido, { email: 'a@b.com' }, false).empresa.linhas).toEqual([]);

@@ -4,11 +4,13 @@ import {
   getFormaEntregaLabel,
   getSituacaoPagamentoLabel,
   getSituacaoPedidoLabel,
+  getCorNome,
   getTipoServicoLabel,
+  TIPO_SERVICO_LABELS_RECIBO,
   SEM_VALOR,
 } from './codigos';
 import { formatRolRecibo, isPesagem, precoLinha, valorTotalPedido, type Pedido, type PedidoItem } from './pedido';
-import { formatarMoeda } from './detalhesPedido';
+import { arredondarMoeda, formatarMoeda, formatarNumero } from '../../../shared/money';
 
 /** The company record printed at the head (`GET /api/Config/v1/empresa`). */
 export interface EmpresaRecibo {
@@ -64,12 +66,27 @@ export function formatarPrazoRecibo(iso: string | null | undefined): string {
 }
 
 /** Service text of a line: its description or the receipt label; a weight lot shows weight and price per kg. */
+const semAcentos = (t: string) =>
+  t
+    .normalize('NFD')
+    .replace(/[\u0300-\u036f]/g, '')
+    .trim()
+    .toLowerCase();
+
 export function servicoLinhaRecibo(linha: PedidoItem): string {
   if (isPesagem(linha)) {
-    const peso = typeof linha.peso === 'number' ? `${linha.peso.toFixed(3)} kg` : '?kg';
-    const kg = typeof linha.precoKg === 'number' && linha.precoKg > 0 ? ` @ R$${linha.precoKg.toFixed(2)}/kg` : '';
+    const peso = typeof linha.peso === 'number' ? `${formatarNumero(linha.peso, 3)} kg` : '?kg';
+    const kg = typeof linha.precoKg === 'number' && linha.precoKg > 0 ? ` @ ${formatarMoeda(linha.precoKg)}/kg` : '';
     return peso + kg;
   }
+  // The service's standard name comes without its accents ("ou Agua"): the receipt prints its own
+  // spelling then; a description of the line's own is printed as it is.
+  const codigo = linha.flgTipoServico ?? '';
+  const proprio = Object.hasOwn(TIPO_SERVICO_LABELS_RECIBO, codigo)
+    ? TIPO_SERVICO_LABELS_RECIBO[codigo as keyof typeof TIPO_SERVICO_LABELS_RECIBO]
+    : null;
+  if (proprio && (!linha.desFlgTipoServico || semAcentos(linha.desFlgTipoServico) === semAcentos(proprio)))
+    return proprio;
   return getTipoServicoLabel(linha.flgTipoServico, linha.desFlgTipoServico, true);
 }
 
@@ -84,7 +101,9 @@ export function linhasRecibo(pedido: Pick<Pedido, 'lstProdutos'>): LinhaRecibo[]
   return (pedido.lstProdutos ?? []).map((l, i) => ({
     posicao: i + 1,
     descricao: l.desProduto || l.nome || 'Serviço',
-    detalhe: [l.cor || '', l.marca ? `Marca: ${l.marca}` : '', servicoLinhaRecibo(l)].filter(Boolean).join(' • '),
+    detalhe: [l.cor ? getCorNome(l.cor) : '', l.marca ? `Marca: ${l.marca}` : '', servicoLinhaRecibo(l)]
+      .filter(Boolean)
+      .join(' • '),
     preco: precoLinha(l),
   }));
 }
@@ -93,7 +112,7 @@ export function linhasRecibo(pedido: Pick<Pedido, 'lstProdutos'>): LinhaRecibo[]
 export function totalRecibo(pedido: Pick<Pedido, 'valorTotal' | 'valor' | 'lstProdutos'>): number {
   const t = valorTotalPedido(pedido);
   if (t) return t;
-  return Math.round((pedido.lstProdutos ?? []).reduce((s, l) => s + precoLinha(l), 0) * 100) / 100;
+  return arredondarMoeda((pedido.lstProdutos ?? []).reduce((s, l) => s + precoLinha(l), 0));
 }
 
 export interface DadosRecibo {

@@ -1,6 +1,8 @@
 // The intake's customer picker: a searchable select over the customer filter, with creation from
 // the typed text. Typing on the closed select opens it with that text, so the counter never needs
-// the mouse to reach a customer.
+// the mouse to reach a customer. Arrows and Enter pressed before the answer of the text typed so
+// far act on that answer when it arrives (the keys after them wait too), so typing ahead never
+// takes the wrong customer or opens "Novo Cliente" on a half-typed name.
 import {
   forwardRef,
   useEffect,
@@ -12,8 +14,10 @@ import {
 } from 'react';
 import { ChevronDown, Plus, Search, X } from 'lucide-react';
 import { clienteService, type OpcaoFiltro } from '../../catalog';
+import { adiarTecla, segurarTeclas } from '../../../components/filaTeclas';
 import { Kbd } from '../../../frame/Kbd';
 import { formatarDocumento } from '../model/novoPedido';
+import { AVISO_LIMITE_BUSCA, LIMITE_BUSCA } from '../../../shared/limites';
 
 const MIN_CARACTERES = 1;
 const PAUSA_MS = 350;
@@ -61,6 +65,13 @@ export const BuscaClienteSelect = forwardRef<BuscaClienteSelectHandle, BuscaClie
     const campo = useRef<HTMLInputElement>(null);
     const lista = useRef<HTMLUListElement>(null);
     const consulta = useRef(0);
+    // The typed text has no answer yet (pausing or asking); keys that depend on it are held.
+    const pendente = useRef(false);
+    const soltarTeclas = useRef<(() => void) | null>(null);
+    const liberarTeclas = () => {
+      soltarTeclas.current?.();
+      soltarTeclas.current = null;
+    };
 
     useImperativeHandle(ref, () => ({ focus: () => gatilho.current?.focus() }), []);
 
@@ -74,6 +85,8 @@ export const BuscaClienteSelect = forwardRef<BuscaClienteSelectHandle, BuscaClie
     const fechar = (devolverFoco = true) => {
       setAberto(false);
       consulta.current++;
+      pendente.current = false;
+      liberarTeclas();
       setBuscando(false);
       if (devolverFoco) gatilho.current?.focus();
     };
@@ -97,10 +110,12 @@ export const BuscaClienteSelect = forwardRef<BuscaClienteSelectHandle, BuscaClie
       const t = texto.trim();
       const minha = ++consulta.current;
       if (t.length < MIN_CARACTERES) {
+        pendente.current = false;
         setOpcoes([]);
         setBuscando(false);
         return;
       }
+      pendente.current = true;
       setBuscando(true);
       const timer = setTimeout(async () => {
         try {
@@ -109,18 +124,28 @@ export const BuscaClienteSelect = forwardRef<BuscaClienteSelectHandle, BuscaClie
         } catch {
           if (consulta.current === minha) setOpcoes([]);
         } finally {
-          if (consulta.current === minha) setBuscando(false);
+          if (consulta.current === minha) {
+            pendente.current = false;
+            setBuscando(false);
+          }
         }
       }, PAUSA_MS);
       return () => clearTimeout(timer);
     }, [texto, aberto]);
+
+    // The held keys go on once the answer is on screen, so they act on it.
+    useEffect(() => {
+      if (!buscando && !pendente.current) liberarTeclas();
+    }, [buscando, opcoes]);
+    useEffect(() => liberarTeclas, []);
 
     useEffect(() => {
       if (destaque >= 0) lista.current?.children[destaque]?.scrollIntoView({ block: 'nearest' });
     }, [destaque]);
 
     const escolher = (o: Opcao) => {
-      fechar(false);
+      // The focus stays on the select (never on the page) while the chosen customer loads.
+      fechar();
       onEscolher(o.value);
     };
     const criar = () => {
@@ -141,6 +166,23 @@ export const BuscaClienteSelect = forwardRef<BuscaClienteSelectHandle, BuscaClie
     };
 
     const teclaCampo = (e: KeyboardEvent<HTMLInputElement>) => {
+      const navega = e.key === 'ArrowDown' || e.key === 'ArrowUp' || (e.key === 'Enter' && !e.ctrlKey);
+      if (navega && pendente.current) {
+        e.stopPropagation();
+        // Enter on a name already listed exactly needs no answer.
+        const exato =
+          e.key === 'Enter' && destaque < 0
+            ? opcoes.find((o) => o.label.trim().toLocaleLowerCase('pt-BR') === texto.trim().toLocaleLowerCase('pt-BR'))
+            : undefined;
+        if (exato) {
+          e.preventDefault();
+          escolher(exato);
+          return;
+        }
+        if (!soltarTeclas.current) soltarTeclas.current = segurarTeclas();
+        adiarTecla(e);
+        return;
+      }
       if (e.key === 'ArrowDown') {
         e.preventDefault();
         setDestaque((i) => Math.min(i + 1, opcoes.length - 1));
@@ -161,13 +203,15 @@ export const BuscaClienteSelect = forwardRef<BuscaClienteSelectHandle, BuscaClie
 
     const t = texto.trim();
     const status =
-      t.length < MIN_CARACTERES
-        ? `Digite pelo menos ${MIN_CARACTERES} caracteres`
-        : buscando
-          ? 'Buscando...'
-          : opcoes.length === 0
-            ? 'Nenhum resultado'
-            : `${opcoes.length} resultado(s)`;
+      texto.length >= LIMITE_BUSCA
+        ? AVISO_LIMITE_BUSCA
+        : t.length < MIN_CARACTERES
+          ? `Digite pelo menos ${MIN_CARACTERES} caracteres`
+          : buscando
+            ? 'Buscando...'
+            : opcoes.length === 0
+              ? 'Nenhum resultado'
+              : `${opcoes.length} resultado(s)`;
 
     return (
       <div ref={caixa} className="relative min-w-0 flex-1">
@@ -229,10 +273,12 @@ export const BuscaClienteSelect = forwardRef<BuscaClienteSelectHandle, BuscaClie
                 value={texto}
                 onChange={(e) => {
                   setTexto(e.target.value);
+                  pendente.current = e.target.value.trim().length >= MIN_CARACTERES;
                   setDestaque(-1);
                 }}
                 onKeyDown={teclaCampo}
                 placeholder="Buscar por nome, código ou documento..."
+                maxLength={LIMITE_BUSCA}
                 aria-label="Buscar cliente"
                 className="h-10 w-full bg-transparent text-sm outline-none placeholder:text-muted-foreground"
               />

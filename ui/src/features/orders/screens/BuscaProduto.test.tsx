@@ -37,14 +37,14 @@ describe('local product search over the loaded table', () => {
     await u.click(campo);
     expect(linhas()).toHaveLength(3);
     await u.type(campo, 'ca');
-    expect(linhas()).toEqual(['#12Calça JeansR$ 16.50Enter', '#1Camisa SocialR$ 0.00']);
+    expect(linhas()).toEqual(['#12Calça JeansR$\u00a016,50Enter', '#1Camisa SocialR$\u00a00,00']);
     await u.keyboard('{ArrowDown}{ArrowDown}{Enter}');
     expect(onAdicionar).toHaveBeenLastCalledWith({ codProduto: 1, desProduto: 'Camisa Social', preco: 0 });
     // After a line the cart stays in view: no list until typing or Down.
     expect(campo).toHaveValue('');
     expect(linhas()).toHaveLength(0);
     await u.type(campo, '3');
-    expect(linhas()).toEqual(['#3EdredomR$ 45.00Enter']);
+    expect(linhas()).toEqual(['#3EdredomR$\u00a045,00Enter']);
     await u.keyboard('{Escape}');
     expect(campo).toHaveValue('');
     await u.keyboard('{ArrowDown}');

@@ -1,9 +1,12 @@
 // The intake's product search: local and immediate over the loaded price table, else on the
 // service after a pause. Enter adds the highlighted product, or the product whose key was typed.
+// Keys pressed before the service answers the text typed so far act on that answer.
 import { forwardRef, useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { Barcode } from 'lucide-react';
 import { produtoService, type Produto, type TabelaPrecoProduto } from '../../catalog';
+import { adiarTecla, segurarTeclas } from '../../../components/filaTeclas';
 import { Kbd } from '../../../frame/Kbd';
+import { formatarMoeda } from '../../../shared/money';
 import { buscarNaTabela, textoNumerico } from '../model/novoPedido';
 
 const PAUSA_MS = 350;
@@ -49,6 +52,16 @@ export const BuscaProduto = forwardRef<HTMLInputElement, BuscaProdutoProps>(func
   const saida = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const lista = useRef<HTMLUListElement>(null);
   const local = !!produtosTabela && produtosTabela.length > 0;
+  // The service has not answered the text typed so far; keys that depend on the answer are held.
+  const pendente = useRef(false);
+  const soltarTeclas = useRef<(() => void) | null>(null);
+  const liberarTeclas = () => {
+    soltarTeclas.current?.();
+    soltarTeclas.current = null;
+  };
+  const segurar = () => {
+    if (!soltarTeclas.current) soltarTeclas.current = segurarTeclas();
+  };
 
   const locais = useMemo(() => {
     if (!local) return [];
@@ -63,10 +76,12 @@ export const BuscaProduto = forwardRef<HTMLInputElement, BuscaProdutoProps>(func
     const t = texto.trim();
     const minha = ++consulta.current;
     if (!t) {
+      pendente.current = false;
       setRemotos([]);
       setBuscando(false);
       return;
     }
+    pendente.current = true;
     setBuscando(true);
     const timer = setTimeout(async () => {
       let achados: Produto[] = [];
@@ -84,6 +99,7 @@ export const BuscaProduto = forwardRef<HTMLInputElement, BuscaProdutoProps>(func
         achados = [];
       }
       if (consulta.current !== minha) return;
+      pendente.current = false;
       setRemotos(
         achados.map((p) => ({ codProduto: p.codProduto, desProduto: p.desProduto, marca: p.marca, preco: precoDe(p) })),
       );
@@ -93,12 +109,19 @@ export const BuscaProduto = forwardRef<HTMLInputElement, BuscaProdutoProps>(func
     return () => clearTimeout(timer);
   }, [texto, local, precoDe]);
 
+  // The held keys go on once the answer is on screen.
+  useEffect(() => {
+    if (!buscando && !pendente.current) liberarTeclas();
+  }, [buscando, remotos]);
+  useEffect(() => liberarTeclas, []);
+
   useEffect(() => {
     lista.current?.children[destaque]?.scrollIntoView({ block: 'nearest' });
   }, [destaque]);
 
   const limpar = () => {
     consulta.current++;
+    pendente.current = false;
     setTexto('');
     setRemotos([]);
     setBuscando(false);
@@ -113,11 +136,15 @@ export const BuscaProduto = forwardRef<HTMLInputElement, BuscaProdutoProps>(func
 
   const porCodigo = async (t: string) => {
     let p: Produto | null | undefined;
+    // Keys typed meanwhile belong after the line this Enter adds.
+    segurar();
     try {
       p = await produtoService.getProdutoById(Number(t));
     } catch {
       onErro(`Erro ao buscar produto pelo código ${t}.`);
       return;
+    } finally {
+      liberarTeclas();
     }
     if (!p || !p.codProduto) {
       onErro(`Nenhum produto encontrado com o código ${t}.`);
@@ -127,6 +154,12 @@ export const BuscaProduto = forwardRef<HTMLInputElement, BuscaProdutoProps>(func
   };
 
   const tecla = (e: KeyboardEvent<HTMLInputElement>) => {
+    const navega = e.key === 'ArrowDown' || e.key === 'ArrowUp' || (e.key === 'Enter' && !e.ctrlKey);
+    if (navega && pendente.current && !local) {
+      segurar();
+      adiarTecla(e);
+      return;
+    }
     if (e.key === 'ArrowDown') {
       e.preventDefault();
       if (!listarTodos && texto.trim() === '') {
@@ -161,6 +194,7 @@ export const BuscaProduto = forwardRef<HTMLInputElement, BuscaProdutoProps>(func
           disabled={disabled}
           onChange={(e) => {
             setTexto(e.target.value);
+            if (!local) pendente.current = e.target.value.trim() !== '';
             setDestaque(0);
           }}
           onFocus={(e) => {
@@ -200,8 +234,9 @@ export const BuscaProduto = forwardRef<HTMLInputElement, BuscaProdutoProps>(func
         </span>
       </div>
       {aberto && (
+        // In the flow, not floating: the list pushes the cart down instead of covering line 1's buttons.
         <div
-          className="absolute left-0 right-0 top-full z-40 mt-1 overflow-hidden rounded-lg border bg-popover text-popover-foreground shadow-xl"
+          className="mt-1 overflow-hidden rounded-lg border bg-popover text-popover-foreground shadow-md"
           data-testid="resultados-produto"
         >
           {buscando && resultados.length === 0 ? (
@@ -219,7 +254,7 @@ export const BuscaProduto = forwardRef<HTMLInputElement, BuscaProdutoProps>(func
                 >
                   <span className="w-12 shrink-0 font-mono text-xs text-muted-foreground">#{p.codProduto}</span>
                   <span className="min-w-0 flex-1 truncate">{p.desProduto}</span>
-                  <span className="shrink-0 font-medium tabular-nums">R$ {p.preco.toFixed(2)}</span>
+                  <span className="shrink-0 font-medium tabular-nums">{formatarMoeda(p.preco)}</span>
                   {i === destaque && <Kbd>Enter</Kbd>}
                 </li>
               ))}

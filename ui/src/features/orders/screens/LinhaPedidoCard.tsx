@@ -2,6 +2,7 @@
 // weight lot with its weight and price per kilogram.
 import { memo, useRef, useState, type KeyboardEvent } from 'react';
 import { Camera, Copy, ImageOff, Scale, Trash2, X } from 'lucide-react';
+import { CampoValor } from '../../../components/CampoValor';
 import { CustomSelect, type SelectOption } from '../../../components/CustomSelect';
 import { inputClass } from '../../../components/Dialog';
 import { CORES, COR_OUTRA, TIPO_SERVICO_OPCOES, TIPO_SERVICO_PADRAO } from '../model/codigos';
@@ -65,12 +66,11 @@ function LinhaPedidoCardBase({
   const [fotoQuebrada, setFotoQuebrada] = useState(false);
   const alterar = (muda: (l: LinhaCarrinho) => LinhaCarrinho) => onAlterar(linha.id, muda);
 
-  const precoVisto = linha.precoTexto ?? (linha.preco ?? 0).toFixed(2);
   const teclaPreco = (e: KeyboardEvent<HTMLInputElement>) => {
     if (e.key !== 'Enter' || e.ctrlKey) return;
     e.preventDefault();
-    alterar(aplicarPreco);
-    onVoltarBusca();
+    // An unreadable price keeps the focus where its message is.
+    if (linha.precoTexto === undefined) onVoltarBusca();
   };
 
   return (
@@ -172,36 +172,29 @@ function LinhaPedidoCardBase({
         {lote && (
           <div className="min-w-0">
             <Rotulo htmlFor={idCampo('peso', linha.id)}>Peso (kg)</Rotulo>
-            <input
+            <CampoValor
+              compacto
               id={idCampo('peso', linha.id)}
-              inputMode="decimal"
-              value={linha.pesoTexto ?? (linha.peso !== undefined ? linha.peso.toFixed(3) : '')}
+              casas={3}
+              value={linha.pesoTexto !== undefined ? null : linha.peso}
               disabled={!podeEditar}
-              onChange={(e) => {
-                const v = e.target.value;
-                alterar((l) => ({ ...l, pesoTexto: v }));
-              }}
-              onBlur={() => alterar(aplicarPeso)}
-              placeholder="0.000"
-              className={`${inputClass} h-8 py-1 text-right`}
+              onChange={(v, texto) => alterar((l) => aplicarPeso(l, v, texto))}
+              placeholder="0,000"
+              className="h-8 py-1 text-right"
             />
           </div>
         )}
         {lote && (
           <div className="min-w-0">
             <Rotulo htmlFor={idCampo('precoKg', linha.id)}>R$/kg</Rotulo>
-            <input
+            <CampoValor
+              compacto
               id={idCampo('precoKg', linha.id)}
-              inputMode="decimal"
-              value={linha.precoKgTexto ?? (linha.precoKg !== undefined ? linha.precoKg.toFixed(2) : '')}
+              value={linha.precoKgTexto !== undefined ? null : linha.precoKg}
               disabled={!podeEditar}
-              onChange={(e) => {
-                const v = e.target.value;
-                alterar((l) => ({ ...l, precoKgTexto: v }));
-              }}
-              onBlur={() => alterar(aplicarPrecoKg)}
-              placeholder="0.00"
-              className={`${inputClass} h-8 py-1 text-right`}
+              onChange={(v, texto) => alterar((l) => aplicarPrecoKg(l, v, texto))}
+              placeholder="0,00"
+              className="h-8 py-1 text-right"
             />
           </div>
         )}
@@ -209,19 +202,15 @@ function LinhaPedidoCardBase({
           <Rotulo htmlFor={idCampo('preco', linha.id)} dica="F4 / TAB">
             {lote ? 'Preço Total' : 'Preço'}
           </Rotulo>
-          <input
+          <CampoValor
+            compacto
             id={idCampo('preco', linha.id)}
-            inputMode="decimal"
-            value={precoVisto}
+            value={linha.precoTexto !== undefined ? null : linha.preco}
             disabled={!podeEditar}
-            onChange={(e) => {
-              const v = e.target.value;
-              alterar((l) => ({ ...l, precoTexto: v }));
-            }}
+            onChange={(v, texto) => alterar((l) => aplicarPreco(l, v, texto))}
             onFocus={(e) => e.target.select()}
-            onBlur={() => alterar(aplicarPreco)}
             onKeyDown={teclaPreco}
-            className={`${inputClass} h-8 py-1 text-right`}
+            className="h-8 py-1 text-right"
           />
         </div>
         {!lote && (

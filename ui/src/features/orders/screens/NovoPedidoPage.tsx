@@ -5,6 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Check, ClipboardList, Loader2, MapPin, PackagePlus, Pencil, Plus, Scale, UserPlus, X } from 'lucide-react';
 import { buttonClass, inputClass } from '../../../components/Dialog';
 import { ToastContainer, useToast } from '../../../components/Toast';
+import { segurarTeclas } from '../../../components/filaTeclas';
 import { Kbd } from '../../../frame/Kbd';
 import type { PageProps } from '../../../frame/pages';
 import { usePagePermissions } from '../../../hooks/usePagePermissions';
@@ -46,6 +47,7 @@ import PrazoCalendario from './PrazoCalendario';
 import RecuperarRascunhoModal from './RecuperarRascunhoModal';
 import TrocarClienteModal from './TrocarClienteModal';
 import { useRascunhoPedido } from './useRascunhoPedido';
+import { formatarMoeda } from '../../../shared/money';
 
 const ERRO_CLIENTE = 'Não foi possível carregar os dados do cliente.';
 
@@ -124,7 +126,12 @@ export default function NovoPedidoPage(_props: PageProps) {
   const [flgSituacaoPagamento, setFlgSituacaoPagamento] = useState('P');
   const [flgSituacaoPedido, setFlgSituacaoPedido] = useState('E');
   const [prazo, setPrazo] = useState(() => prazoPadrao(new Date()));
+  // Shown only: the saved order takes the moment of its save. Kept current for a screen left open.
   const [emissao, setEmissao] = useState(() => new Date());
+  useEffect(() => {
+    const t = setInterval(() => setEmissao(new Date()), 60_000);
+    return () => clearInterval(t);
+  }, []);
   const [salvando, setSalvando] = useState(false);
   const [pedidoSalvo, setPedidoSalvo] = useState<Pedido | null>(null);
   const [confirmacaoAberta, setConfirmacaoAberta] = useState(false);
@@ -148,17 +155,27 @@ export default function NovoPedidoPage(_props: PageProps) {
 
   const buscaHabilitada = !!cliente && !carregandoCliente && !carregandoTabela && perm.canAdd;
   /** Focus to the product search a moment later, unless the clerk has moved the focus meanwhile (F1..F4). */
-  const focarBusca = useCallback((ms = 50) => {
+  const focarBusca = useCallback((ms = 50, depois?: () => void) => {
     const antes = document.activeElement;
     setTimeout(() => {
       const agora = document.activeElement;
       const campo = buscaRef.current;
-      if (!campo || !(agora === antes || agora === document.body || agora === null)) return;
-      if (agora !== campo) campo.dataset.semLista = '1';
-      campo.focus();
-      if (document.activeElement !== campo) delete campo.dataset.semLista;
+      if (campo && (agora === antes || agora === document.body || agora === null)) {
+        if (agora !== campo) campo.dataset.semLista = '1';
+        campo.focus();
+        if (document.activeElement !== campo) delete campo.dataset.semLista;
+      }
+      depois?.();
     }, ms);
   }, []);
+
+  // Keys typed while a chosen customer loads wait for the product search (disabled until then).
+  const soltarSelecao = useRef<(() => void) | null>(null);
+  const liberarSelecao = useCallback(() => {
+    soltarSelecao.current?.();
+    soltarSelecao.current = null;
+  }, []);
+  useEffect(() => liberarSelecao, [liberarSelecao]);
 
   const voltarBusca = useCallback(() => focarBusca(), [focarBusca]);
 
@@ -166,9 +183,11 @@ export default function NovoPedidoPage(_props: PageProps) {
   useEffect(() => {
     if (buscaHabilitada && focarBuscaPendente.current) {
       focarBuscaPendente.current = false;
-      focarBusca(100);
+      focarBusca(100, liberarSelecao);
+    } else if (!carregandoCliente && !carregandoTabela && !buscaHabilitada) {
+      liberarSelecao();
     }
-  }, [buscaHabilitada, focarBusca]);
+  }, [buscaHabilitada, carregandoCliente, carregandoTabela, focarBusca, liberarSelecao]);
 
   const carregarTabela = useCallback(async (cod: number | null) => {
     setTabela(null);
@@ -203,6 +222,8 @@ export default function NovoPedidoPage(_props: PageProps) {
     async (cod: number, opcoes: OpcoesSelecao = {}) => {
       limparCliente();
       const minha = selecao.current;
+      liberarSelecao();
+      soltarSelecao.current = segurarTeclas();
       setCarregandoCliente(true);
       focarBuscaPendente.current = true;
       let c = lerCache(cod);
@@ -215,6 +236,7 @@ export default function NovoPedidoPage(_props: PageProps) {
           if (selecao.current === minha) {
             setCarregandoCliente(false);
             focarBuscaPendente.current = false;
+            liberarSelecao();
             error(ERRO_CLIENTE);
           }
           return;
@@ -236,7 +258,7 @@ export default function NovoPedidoPage(_props: PageProps) {
       setCarregandoCliente(false);
       await carregarTabela(tab?.codTabelacao ?? null);
     },
-    [carregarTabela, error, limparCliente],
+    [carregarTabela, error, limparCliente, liberarSelecao],
   );
 
   const escolherCliente = (cod: number) => {
@@ -363,7 +385,6 @@ export default function NovoPedidoPage(_props: PageProps) {
     setFlgFormaEntrega('R');
     setFlgSituacaoPagamento('P');
     setFlgSituacaoPedido('E');
-    // A screen left open all day must not date later orders with the moment it was opened.
     setEmissao(new Date());
   };
 
@@ -410,7 +431,8 @@ export default function NovoPedidoPage(_props: PageProps) {
       codEndereco,
       codTabelacao,
       flgFormaEntrega,
-      emissao,
+      // The issue moment is the save itself, however long the form stood open.
+      emissao: new Date(),
       prazo,
       carrinho: linhas,
     });
@@ -455,9 +477,15 @@ export default function NovoPedidoPage(_props: PageProps) {
         e.stopPropagation();
         // Fields being typed apply first, as leaving them would; the focus comes back when nothing was saved.
         const ativo = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+        // Keys typed during the save belong to the confirmation (or, when nothing was saved, to the field).
+        const soltar = segurarTeclas();
         ativo?.blur();
         setTimeout(async () => {
-          if (!(await salvarRef.current())) ativo?.focus();
+          try {
+            if (!(await salvarRef.current())) ativo?.focus();
+          } finally {
+            soltar();
+          }
         }, 0);
         return;
       }
@@ -481,11 +509,20 @@ export default function NovoPedidoPage(_props: PageProps) {
   }, []);
 
   // On opening, after any restore question, the customer select has the focus.
+  // Keys typed while the screen looks for a draft wait for the customer select (or the draft question).
+  const soltarAbertura = useRef<(() => void) | null>(null);
+  useEffect(() => {
+    const soltar = segurarTeclas();
+    soltarAbertura.current = soltar;
+    return soltar;
+  }, []);
   const focoInicial = useRef(false);
   useEffect(() => {
+    if (!rascunho.buscando && rascunho.oferecido) soltarAbertura.current?.();
     if (focoInicial.current || rascunho.buscando || rascunho.oferecido || rascunho.restaurando) return;
     focoInicial.current = true;
     if (!cliente) clienteRef.current?.focus();
+    soltarAbertura.current?.();
   }, [rascunho.buscando, rascunho.oferecido, rascunho.restaurando, cliente]);
 
   if (!perm.canView) {
@@ -714,7 +751,7 @@ export default function NovoPedidoPage(_props: PageProps) {
                   {pecas} {pecas === 1 ? 'peça' : 'peças'}
                 </span>
                 <span className="text-sm">
-                  Total do Pedido <strong className="ml-2 text-lg tabular-nums">R$ {total.toFixed(2)}</strong>
+                  Total do Pedido <strong className="ml-2 text-lg tabular-nums">{formatarMoeda(total)}</strong>
                 </span>
               </div>
             )}

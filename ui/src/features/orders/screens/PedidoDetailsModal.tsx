@@ -13,6 +13,7 @@ import {
   Truck,
   User,
 } from 'lucide-react';
+import { CampoValor } from '../../../components/CampoValor';
 import { Dialog, buttonClass, inputClass } from '../../../components/Dialog';
 import { ToastContainer, useToast } from '../../../components/Toast';
 import { useSession } from '../../../core/session';
@@ -22,6 +23,7 @@ import {
   getFormaEntregaLabel,
   getSituacaoPagamentoLabel,
   getSituacaoPedidoLabel,
+  getCorNome,
   getTipoServicoLabel,
   SEM_VALOR,
 } from '../model/codigos';
@@ -30,12 +32,13 @@ import {
   CHIPS_PENDENCIA,
   contarPendencias,
   corposAlteracao,
+  edicaoAposRecarga,
   edicaoInicial,
   entregaAtual,
   enderecosAtivos,
   FALHA_SALVAR_PADRAO,
   formatarDataHoraDetalhe,
-  formatarMoeda,
+  lerValorPago,
   mensagemSucessoSalvar,
   pendenteParaCobranca,
   rotuloEndereco,
@@ -57,6 +60,7 @@ import {
   type ResumoPagamentoPedido,
 } from '../model/detalhesPedido';
 import { podeCobrarPedido } from '../model/listaPedidos';
+import { formatarMoeda, formatarNumero } from '../../../shared/money';
 import {
   fotoLinha,
   isPesagem,
@@ -71,6 +75,7 @@ import {
 } from '../model/pedido';
 import { invalidarPedidos, pedidoKeys } from '../queries/pedidoQueries';
 import { CobrancaDialogo } from './dialogosExternos';
+import { AVISO_LIMITE_OBSERVACAO, LIMITE_OBSERVACAO } from '../../../shared/limites';
 import ReciboServicoModal from './ReciboServicoModal';
 
 export interface PedidoDetailsModalProps {
@@ -236,29 +241,15 @@ function Conteudo({
   const [pendenteCobranca, setPendenteCobranca] = useState<number | undefined>(undefined);
   const [reciboAberto, setReciboAberto] = useState(false);
 
-  // Panels whose last save failed keep what the user typed across a reload.
+  // Panels whose last save failed keep what the user typed across a reload; the status is suggested
+  // only on opening.
   const falhasRef = useRef(falhas);
   falhasRef.current = falhas;
   useEffect(() => {
     if (!pedido || !entregas) return;
     setEdicao((atual) => {
       const nova = edicaoInicial(pedido, entregas, qc.getQueryData([...pedidoKeys.all, 'resumoPagamento', rol]));
-      if (!atual) return nova;
-      const f = falhasRef.current;
-      return {
-        ...nova,
-        ...(f.status ? { novoStatus: atual.novoStatus, observacaoStatus: atual.observacaoStatus } : {}),
-        ...(f.entrega
-          ? { novaForma: atual.novaForma, codEndereco: atual.codEndereco, observacaoEntrega: atual.observacaoEntrega }
-          : {}),
-        ...(f.pagamento
-          ? {
-              novaSituacaoPagamento: atual.novaSituacaoPagamento,
-              valorPago: atual.valorPago,
-              comprovante: atual.comprovante,
-            }
-          : {}),
-      };
+      return atual ? edicaoAposRecarga(atual, nova, falhasRef.current, pedido.flgSituacaoPedido) : nova;
     });
     setErros({});
     setConfirmando(false);
@@ -376,7 +367,7 @@ function Conteudo({
   // The charge dialog stays on its result, where the clerk may still ask for the receipt.
   const pagamentoAprovado = async (r: { valorPago: number }) => {
     mudar({ novaSituacaoPagamento: 'C' });
-    avisar('success', `Pagamento de R$ ${Number(r.valorPago || 0).toFixed(2)} aprovado!`);
+    avisar('success', `Pagamento de ${formatarMoeda(r.valorPago)} aprovado!`);
     try {
       await invalidarPedidos(qc, rol);
     } catch (e) {
@@ -759,8 +750,10 @@ function AbaGeral({
                     edicao.novoStatus === 'C' ? 'Informe o motivo do cancelamento...' : 'Detalhes adicionais (opcional)'
                   }
                   value={edicao.observacaoStatus}
+                  maxLength={LIMITE_OBSERVACAO}
                   onChange={(e) => mudar({ observacaoStatus: e.target.value })}
                 />
+                {edicao.observacaoStatus.length >= LIMITE_OBSERVACAO && <TextoErro texto={AVISO_LIMITE_OBSERVACAO} />}
               </label>
               {confirmando && (
                 <div
@@ -799,24 +792,19 @@ function AbaGeral({
               </label>
               {(sPag === 'C' || sPag === 'I') && (
                 <>
-                  <label className="block">
-                    <span className={labelCls}>Valor pago *</span>
-                    <span className="relative block">
-                      <span className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-sm text-muted-foreground">
-                        R$
-                      </span>
-                      <input
-                        type="number"
-                        min={0}
-                        step={0.01}
-                        placeholder="0,00"
-                        className={`${inputClass} pl-9`}
-                        aria-invalid={!!erros.valorPago}
-                        value={edicao.valorPago}
-                        onChange={(e) => mudar({ valorPago: e.target.value })}
-                      />
-                    </span>
-                  </label>
+                  <div>
+                    <label htmlFor="detalhes-valor-pago" className={labelCls}>
+                      Valor pago *
+                    </label>
+                    <CampoValor
+                      id="detalhes-valor-pago"
+                      prefixo="R$"
+                      placeholder="0,00"
+                      erro={erros.valorPago}
+                      value={lerValorPago(edicao.valorPago)}
+                      onChange={(_v, texto) => mudar({ valorPago: texto })}
+                    />
+                  </div>
                   {resumo && (
                     <dl className="space-y-0.5 rounded-lg bg-muted/60 p-2 text-xs">
                       <div className="flex justify-between">
@@ -850,7 +838,6 @@ function AbaGeral({
                   </span>
                 </label>
               )}
-              <TextoErro texto={erros.valorPago} />
               <TextoErro texto={falhas.pagamento} testId="falha-pagamento" />
             </div>
 
@@ -917,8 +904,10 @@ function AbaGeral({
                   className={inputClass}
                   placeholder="Notas adicionais (opcional)"
                   value={edicao.observacaoEntrega}
+                  maxLength={LIMITE_OBSERVACAO}
                   onChange={(e) => mudar({ observacaoEntrega: e.target.value })}
                 />
+                {edicao.observacaoEntrega.length >= LIMITE_OBSERVACAO && <TextoErro texto={AVISO_LIMITE_OBSERVACAO} />}
               </label>
               <TextoErro texto={erros.codEndereco} />
               <TextoErro texto={falhas.entrega} testId="falha-entrega" />
@@ -951,7 +940,7 @@ function AbaProdutos({ pedido }: { pedido: Pedido }) {
           {linhas.map((l, i) => {
             const foto = fotoLinha(l);
             const servico = isPesagem(l)
-              ? `${typeof l.peso === 'number' ? l.peso.toFixed(3) : '?'} kg${typeof l.precoKg === 'number' && l.precoKg > 0 ? ` @ R$ ${l.precoKg.toFixed(2)}/kg` : ''}`
+              ? `${typeof l.peso === 'number' ? formatarNumero(l.peso, 3) : '?'} kg${typeof l.precoKg === 'number' && l.precoKg > 0 ? ` @ ${formatarMoeda(l.precoKg)}/kg` : ''}`
               : l.desFlgTipoServico || (l.flgTipoServico ? getTipoServicoLabel(l.flgTipoServico) : SEM_VALOR);
             return (
               <tr key={i} className="border-b last:border-0">
@@ -963,7 +952,7 @@ function AbaProdutos({ pedido }: { pedido: Pedido }) {
                 <td className="px-3 py-2">{l.marca || SEM_VALOR}</td>
                 <td className="px-3 py-2">{servico}</td>
                 <td className="px-3 py-2">
-                  {l.cor || SEM_VALOR}
+                  {l.cor ? getCorNome(l.cor) : SEM_VALOR}
                   {l.descricaoCor ? ` • ${l.descricaoCor}` : ''}
                 </td>
                 <td className="px-3 py-2 text-right tabular-nums">{formatarMoeda(precoLinha(l))}</td>

@@ -4,7 +4,7 @@ import { useRef } from 'react';
 import { CheckCircle2, CreditCard, Plus, Printer } from 'lucide-react';
 import { Dialog, buttonClass } from '../../../components/Dialog';
 import { Kbd } from '../../../frame/Kbd';
-import { formatarMoeda } from '../model/detalhesPedido';
+import { formatarMoeda } from '../../../shared/money';
 import { contarPecas, plural } from '../model/novoPedido';
 import { nomeClientePedido, valorTotalPedido, type Pedido } from '../model/pedido';
 

@@ -21,10 +21,10 @@ import { useSession } from '../../../core/session';
 import type { PageProps } from '../../../frame/pages';
 import { usePagePermissions } from '../../../hooks/usePagePermissions';
 import { FORMA_ENTREGA_OPCOES, SITUACAO_PAGAMENTO_OPCOES, SITUACAO_PEDIDO_OPCOES } from '../model/codigos';
-import { formatarMoeda } from '../model/detalhesPedido';
+import { formatarMoeda } from '../../../shared/money';
 import { formatData, nomeClientePedido, valorTotalPedido, type Pedido } from '../model/pedido';
 import { usePedidos, useDeletePedido } from '../queries/pedidoQueries';
-import { filtrosPedidos, podeCobrarPedido, PEDIDO_JA_PAGO } from '../model/listaPedidos';
+import { filtrosPedidos, podeCobrarPedido, PEDIDO_JA_PAGO, textoBuscaPedidos } from '../model/listaPedidos';
 import PedidoDetailsModal from './PedidoDetailsModal';
 import { CobrancaDialogo, EtiquetasDialogo } from './dialogosExternos';
 
@@ -62,7 +62,7 @@ export default function PedidosPage({ navigate }: PageProps) {
   const { data, isLoading, isFetching, error, refetch } = usePedidos(
     consulta.pageNum,
     consulta.itemsPerPage,
-    consulta.defFilter,
+    textoBuscaPedidos(consulta.defFilter),
     consulta.newOrderBy,
     filtros,
     { enabled: perms.canView },

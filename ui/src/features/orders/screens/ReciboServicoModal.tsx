@@ -5,7 +5,7 @@ import { Dialog, buttonClass } from '../../../components/Dialog';
 import * as pedidoService from '../api/pedidoService';
 import { getEmpresaRecibo } from '../api/detalhesRelacionados';
 import { dadosRecibo, imprimirRecibo } from '../model/recibo';
-import { formatarMoeda } from '../model/detalhesPedido';
+import { formatarMoeda } from '../../../shared/money';
 import { formatRolRecibo, nomeClientePedido, type Pedido } from '../model/pedido';
 import { pedidoKeys } from '../queries/pedidoQueries';
 
