@@ -5,6 +5,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { OUT, openSuite } from '../harness.mjs';
 import { launchContext } from '../lib.mjs';
+import { semPontoDecimal } from '../dinheiro.mjs';
 
 const { ui, page, test, login, apiSession, finish } = await openSuite('admin');
 const shots = join(OUT, 'admin');
@@ -190,6 +191,7 @@ await test('the dashboard shows the figures of orders and payments made through 
   );
   assert.equal(await kpi('Pedidos em Andamento').textContent(), String(esperado.kpis.pedidosEmAndamento));
   assert.equal(await kpi('Clientes Ativos').textContent(), String(esperado.kpis.clientesAtivos));
+  await semPontoDecimal(page, 'Dashboard');
   const rows = page.getByTestId('pedidos-recentes').locator('tr');
   assert.equal(await rows.count(), esperado.pedidosRecentes.length);
   const first = await rows.first().textContent();

@@ -7,6 +7,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { freePort, launchContext } from '../lib.mjs';
 import { OUT, openSuite } from '../harness.mjs';
+import { semPontoDecimal } from '../dinheiro.mjs';
 
 // ---- the postal-code service fake: same path and fields as the public one ----
 if (!process.env.E2E_CEP_PORT) process.env.E2E_CEP_PORT = String(await freePort());
@@ -199,7 +200,7 @@ await test('a product is created with a picture; a PDF is refused before sending
   await row.getByRole('button', { name: 'Ver foto do produto' }).click();
   await page.getByRole('dialog', { name: 'Edredom E2E' }).getByText('Visualização da imagem').waitFor();
   await page.screenshot({ path: join(SHOTS, 'foto-1366-light.png') });
-  await page.getByRole('dialog').getByRole('button', { name: 'Fechar', exact: true }).click();
+  await page.getByRole('dialog').getByRole('button', { name: 'Fechar', exact: true }).first().click();
 });
 
 let tabelaE2E;
@@ -229,7 +230,7 @@ await test('a price table is created, products added, raised 10 %, one removed a
   await a.getByRole('button', { name: '10%' }).click();
   await a.getByRole('button', { name: 'Aplicar' }).click();
   await a.waitFor({ state: 'detached' });
-  await m.getByTestId(`linha-${produtos[0].codProduto}`).getByText('R$ 11.55').waitFor();
+  await m.getByTestId(`linha-${produtos[0].codProduto}`).getByText('R$ 11,55').waitFor();
   await m.getByTestId(`linha-${produtos[2].codProduto}`).getByRole('button', { name: 'Remover produto da tabelação' }).click();
   await m.getByText(/alteração\(ões\) pendente\(s\)/).waitFor();
   // "Adicionar Todos" also took the demo catalogue's active products: every row but the removed one is sent.
@@ -253,8 +254,101 @@ await test('a price table is created, products added, raised 10 %, one removed a
   tabelaE2E.rows = shown;
 });
 
+await test('money typed the Brazilian way: "18,90", "12,50" and "50,00" are saved as typed; "abc" is refused on the field, nothing sent', async () => {
+  await closeDialogs(page);
+  const escritas = [];
+  const contar = (r) => r.method() !== 'GET' && r.url().includes('/api/') && escritas.push(`${r.method()} ${new URL(r.url()).pathname}`);
+  page.on('request', contar);
+  const recusa = async (d, label, id, salvar) => {
+    await d.getByLabel(label).fill('abc');
+    await d.getByTestId(`${id}-erro`).filter({ hasText: 'Valor inválido. Exemplo: 18,90' }).waitFor();
+    assert.equal(await d.getByLabel(label).getAttribute('aria-invalid'), 'true');
+    if (salvar) await salvar();
+    await page.waitForTimeout(300);
+    assert.deepEqual(escritas, [], `sent while "${label}" read "abc"`);
+  };
+  const shots = async (nome) => {
+    for (const theme of ['light', 'dark']) {
+      await page.evaluate((t) => document.documentElement.classList.toggle('dark', t === 'dark'), theme);
+      await page.screenshot({ path: join(SHOTS, `${nome}-1366-${theme}.png`) });
+    }
+    await page.evaluate(() => document.documentElement.classList.remove('dark'));
+  };
+  try {
+    await page.setViewportSize({ width: 1366, height: 768 });
+    // Product price.
+    await go(page, 'Produtos');
+    await page.getByRole('row', { name: /Edredom E2E/ }).getByRole('button', { name: 'Editar Produto' }).click();
+    let d = page.getByRole('dialog');
+    assert.equal(await d.getByLabel('Preço Padrão (R$)').getAttribute('type'), 'text');
+    assert.equal(await d.getByLabel('Preço Padrão (R$)').getAttribute('inputmode'), 'decimal');
+    await recusa(d, 'Preço Padrão (R$)', 'precoPadrao', () => d.getByRole('button', { name: 'Atualizar Produto' }).click());
+    await shots('dinheiro-produto-recusado');
+    await d.getByLabel('Preço Padrão (R$)').fill('18,90');
+    await d.getByRole('button', { name: 'Atualizar Produto' }).click();
+    await toast(page, 'Produto atualizado com sucesso');
+    const r = await api('GET', '/api/Produtos/v1?pageNum=1&itemsPerPage=5&defFilter=Edredom');
+    assert.equal(r.body.data.find((x) => x.desProduto === 'Edredom E2E').precoPadrao, 18.9);
+    await page.getByRole('row', { name: /Edredom E2E/ }).getByText('R$ 18,90').waitFor();
+    await semPontoDecimal(page, 'Produtos');
+    escritas.length = 0;
+
+    // A price table's kg price.
+    await go(page, 'Tabelas de Preço');
+    await page.getByRole('row', { name: /Tabela E2E/ }).getByRole('button', { name: 'Editar tabelação' }).click();
+    d = page.getByRole('dialog');
+    await recusa(d, 'Preço Total por Kg', 'precoTotalKg', () => d.getByRole('button', { name: 'Atualizar', exact: true }).click());
+    await shots('dinheiro-kg-recusado');
+    await d.getByLabel('Preço Total por Kg').fill('12,50');
+    await d.getByRole('button', { name: 'Atualizar', exact: true }).click();
+    await toast(page, 'Tabela de preço atualizada com sucesso!');
+    assert.equal((await api('GET', `/api/Tabelacoes/v1/${tabelaE2E.codTabelacao}`)).body.precoTotalKg, 12.5);
+    await page.getByRole('row', { name: /Tabela E2E/ }).getByText('R$ 12,50').waitFor();
+    await semPontoDecimal(page, 'Tabelas de Preço');
+    await page.getByRole('row', { name: /Tabela E2E/ }).getByRole('button', { name: 'Alterar produtos' }).click();
+    await page.getByTestId('tabela-produtos').getByText('Preço Médio').waitFor();
+    await semPontoDecimal(page, 'produtos da tabelação');
+    await page.keyboard.press('Escape');
+    escritas.length = 0;
+
+    // Add balance.
+    await go(page, 'Clientes');
+    const antes = (await clienteByName(NOME)).creditos;
+    await page.getByRole('row', { name: new RegExp(NOME) }).getByRole('button', { name: 'Adicionar Saldo' }).click();
+    d = dialog(page, 'adicionar-saldo');
+    await recusa(d, 'Valor a adicionar', 'saldo-valor', () => page.keyboard.press('Enter'));
+    assert.equal(await d.getByRole('button', { name: /Confirmar Adição/ }).isDisabled(), true);
+    await shots('dinheiro-saldo-recusado');
+    await d.getByLabel('Valor a adicionar').fill('50,00');
+    await d.getByRole('button', { name: 'Confirmar Adição de R$ 50,00' }).click();
+    await toast(page, 'Saldo adicionado com sucesso!');
+    assert.equal((await clienteByName(NOME)).creditos, antes + 50);
+    await semPontoDecimal(page, 'Clientes');
+  } finally {
+    page.off('request', contar);
+    await page.setViewportSize({ width: 1280, height: 800 });
+  }
+});
+
+await test('pasted phone and CPF keep their digits before the field length', async () => {
+  await closeDialogs(page);
+  await go(page, 'Clientes');
+  await page.getByRole('button', { name: 'Adicionar', exact: true }).click();
+  const d = dialog(page, 'cliente-modal');
+  const colar = async (label, texto) => {
+    await d.getByLabel(label).focus();
+    await page.evaluate((t) => document.execCommand('insertText', false, t), texto);
+  };
+  await colar('CPF', 'CPF: 123.456.789-09');
+  assert.equal(await d.getByLabel('CPF').inputValue(), '123.456.789-09');
+  await colar('Celular *', '+55 (11) 98765-4321');
+  assert.equal(await d.getByLabel('Celular *').inputValue(), '(11) 98765-4321');
+  await page.keyboard.press('Escape');
+});
+
 await test('a table whose products cannot be read offers a retry and no save, and sends nothing', async () => {
   await closeDialogs(page);
+  await go(page, 'Tabelas de Preço');
   const doomed = ok(await api('POST', '/api/Tabelacoes/v1', { desTabelacao: 'Tabela Sumida E2E', flgTipo: 'A', observacao: '', isActive: 'Y' }), 'table');
   await page.getByRole('button', { name: 'Atualizar lista' }).click();
   const row = page.getByRole('row', { name: /Tabela Sumida E2E/ });

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { OUT, openSuite } from '../harness.mjs';
+import { semPontoDecimal } from '../dinheiro.mjs';
 import { startServer } from '../lib.mjs';
 
 const S = await openSuite('intake');
@@ -113,7 +114,7 @@ await test('counter: a 5-garment cash order from the menu with the keyboard alon
   }
   await page.getByTestId('totais').getByText('5 peças').waitFor();
   const total = Math.round(precoEsperado.reduce((a, b) => a + b, 0) * 100) / 100;
-  await page.getByTestId('totais').getByText(`R$ ${total.toFixed(2)}`).waitFor();
+  await page.getByTestId('totais').getByText(`R$ ${total.toFixed(2).replace('.', ',')}`).waitFor();
   await page.screenshot({ path: join(out, 'carrinho-1366-light.png') });
 
   const envio = page.waitForRequest((r) => r.method() === 'POST' && new URL(r.url()).pathname === '/api/Pedidos/v1');
@@ -156,7 +157,8 @@ await test('counter: a 5-garment cash order from the menu with the keyboard alon
   await focoEm('novo-pedido-cliente');
   assert.equal(await ls('pedidoDraftId'), null, 'the draft ended with the save');
 
-  // A screen left open dates the next order with the moment its form was reset, not of the opening.
+  // The issue moment is the save: a form left idle after the previous order does not date the next.
+  await page.waitForTimeout(1500);
   await page.keyboard.type('Zél');
   await page.getByRole('option', { name: /Zélia Quintana/ }).waitFor();
   await page.keyboard.press('ArrowDown');
@@ -165,16 +167,66 @@ await test('counter: a 5-garment cash order from the menu with the keyboard alon
   await page.keyboard.type(String(produtos[0]));
   await page.keyboard.press('Enter');
   await esperarLinhas(1);
+  const salvoEm = Date.now();
   const [pedido] = await Promise.all([
     page.waitForRequest((r) => r.method() === 'POST' && new URL(r.url()).pathname === '/api/Pedidos/v1'),
     page.keyboard.press('Control+Enter'),
   ]);
   const emissoes = [primeiraEmissao, pedido.postDataJSON().dtaEmissao].map(Date.parse);
-  assert.ok(emissoes[1] > emissoes[0] && emissoes[1] >= primeiroEnvio - 1000, `issue moments ${JSON.stringify(emissoes)}, first save at ${primeiroEnvio}`);
+  assert.ok(emissoes[1] > emissoes[0] && emissoes[1] >= salvoEm - 250, `issue moments ${JSON.stringify(emissoes)}, first save at ${primeiroEnvio}, second at ${salvoEm}`);
   await conf.waitFor();
   await page.keyboard.press('Escape');
   await conf.waitFor({ state: 'detached' });
 });
+
+// ---- Typing ahead: the keys go out at a fixed pace, never waiting for the screen, as a fast typist
+// or a scanner sends them. Every pace must save and pay the very same order.
+const transacoesDo = async (rol) => ((await api('GET', `/api/Pagamentos/v1?itemsPerPage=100&defFilter=${rol}`)).body.data ?? []).filter((t) => t.rol === rol);
+const registros = [];
+for (const ms of [500, 200, 60]) {
+  await test(`counter typed ahead at ${ms} ms a key: the same 5-garment order saved and paid in cash`, async () => {
+    await abrirNovoPedido();
+    await irPara('Control+3');
+    await page.getByTestId('novo-pedido').waitFor({ state: 'detached' });
+    const antes = (await ultimoRol()) ?? 0;
+    const teclasFlow = ['Control+4', 'Y', 'g', 'o', 'ArrowDown', 'Enter'];
+    for (const c of produtos) teclasFlow.push(...String(c), 'Enter');
+    teclasFlow.push('Control+Enter', 'Enter', 'F6', 'Enter', 'Enter');
+    let novoCliente = false;
+    const vigia = page.getByText('Novo Cliente').first();
+    for (const k of teclasFlow) {
+      await page.keyboard.press(k);
+      await page.waitForTimeout(ms);
+      if (!novoCliente && (await vigia.isVisible().catch(() => false))) novoCliente = true;
+    }
+    const cobranca = page.getByTestId('cobranca-modal');
+    await cobranca.getByTestId('cobranca-resultado').waitFor({ timeout: 20000 });
+    assert.equal(novoCliente, false, '"Novo Cliente" never opens while the search is pending');
+    const rol = await ultimoRol();
+    assert.equal(rol, antes + 1, 'exactly one order saved');
+    const p = await pedidoApi(rol);
+    const pagos = await transacoesDo(rol);
+    const registro = {
+      cliente: p.codCliente,
+      linhas: p.lstProdutos.map((l) => [l.item, l.codProduto, l.preco, l.cor, l.flgTipoServico]),
+      total: p.valorTotal,
+      status: p.flgSituacaoPedido,
+      pagamento: p.flgSituacaoPagamento,
+      transacoes: pagos.map((t) => [t.formaPagamento, t.valor ?? t.valorPago, t.status]),
+    };
+    assert.equal(registro.cliente, ygor.codCliente);
+    assert.deepEqual(registro.linhas.map((l) => l[1]), produtos);
+    assert.equal(registro.pagamento, 'C');
+    assert.equal(registro.transacoes.length, 1, JSON.stringify(pagos));
+    if (registros.length) assert.deepEqual(registro, registros[0], `at ${ms} ms a key`);
+    registros.push(registro);
+    console.log(`     ${ms} ms a key: ROL ${rol}, ${JSON.stringify(registro.transacoes)}`);
+    // The result closes with Enter; the next order starts at the customer.
+    await page.keyboard.press('Enter');
+    await cobranca.waitFor({ state: 'detached' });
+    await focoEm('novo-pedido-cliente');
+  });
+}
 
 await test('weight lot and F1-F4 on the last line; labels printed from the confirmation', async () => {
   await abrirNovoPedido();
@@ -192,11 +244,11 @@ await test('weight lot and F1-F4 on the last line; labels printed from the confi
   await esperarLinhas(1);
   await page.waitForFunction(() => document.activeElement?.id?.startsWith('linha-peso-'));
   const lote = linhas().nth(0);
-  assert.equal(await campo(lote, 'precoKg').inputValue(), '8.90');
+  assert.equal(await campo(lote, 'precoKg').inputValue(), '8,90');
   await page.keyboard.type('2,5');
   await page.keyboard.press('Tab');
-  assert.equal(await campo(lote, 'peso').inputValue(), '2.500');
-  assert.equal(await campo(lote, 'preco').inputValue(), '22.25');
+  assert.equal(await campo(lote, 'peso').inputValue(), '2,500');
+  assert.equal(await campo(lote, 'preco').inputValue(), '22,25');
 
   // A garment, then F1..F4 on it.
   await page.keyboard.press('F6');
@@ -218,13 +270,37 @@ await test('weight lot and F1-F4 on the last line; labels printed from the confi
   await page.keyboard.press('Enter');
   await focoEm('novo-pedido-busca-produto');
   const camisa = linhas().nth(1);
-  assert.equal(await campo(camisa, 'preco').inputValue(), '19.90');
-  await page.getByTestId('totais').getByText('R$ 42.15').waitFor();
-  // A price that does not count keeps the old one.
+  assert.equal(await campo(camisa, 'preco').inputValue(), '19,90');
+  await page.getByTestId('totais').getByText('R$ 42,15').waitFor();
+  // A price that cannot be read is refused on its field: the focus stays there and nothing is sent.
+  let posts = 0;
+  const contar = (r) => r.method() === 'POST' && new URL(r.url()).pathname === '/api/Pedidos/v1' && posts++;
+  page.on('request', contar);
   await page.keyboard.press('F4');
-  await page.keyboard.type('1,234,5');
+  await page.keyboard.type('abc');
   await page.keyboard.press('Enter');
-  assert.equal(await campo(camisa, 'preco').inputValue(), '19.90');
+  await camisa.getByText('Valor inválido. Exemplo: 18,90').waitFor();
+  await page.getByText('Corrija os valores inválidos dos itens').waitFor();
+  assert.match(await page.evaluate(() => document.activeElement?.id ?? ''), /^linha-preco-/);
+  await page.keyboard.press('Control+Enter');
+  await page.waitForTimeout(300);
+  assert.equal(posts, 0);
+  assert.equal(await page.getByTestId('pedido-registrado').count(), 0);
+  for (const theme of ['light', 'dark']) {
+    await page.evaluate((t) => document.documentElement.classList.toggle('dark', t === 'dark'), theme);
+    await page.setViewportSize({ width: 1366, height: 768 });
+    await page.screenshot({ path: join(out, `preco-recusado-1366-${theme}.png`) });
+  }
+  await page.evaluate(() => document.documentElement.classList.remove('dark'));
+  await page.setViewportSize({ width: 1280, height: 800 });
+  page.off('request', contar);
+  await page.keyboard.press('Control+a');
+  await page.keyboard.type('15,9');
+  await page.keyboard.press('Enter');
+  await focoEm('novo-pedido-busca-produto');
+  assert.equal(await campo(camisa, 'preco').inputValue(), '15,90');
+  await page.getByTestId('totais').getByText('R$ 38,15').waitFor();
+  await semPontoDecimal(page, 'Novo Pedido');
   // A photo of the piece goes through the upload and travels with the line.
   const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64');
   await camisa.locator('input[type="file"]').setInputFiles({ name: 'peca.png', mimeType: 'image/png', buffer: png });
@@ -238,9 +314,9 @@ await test('weight lot and F1-F4 on the last line; labels printed from the confi
   const rol = await ultimoRol();
   const p = await pedidoApi(rol);
   const garment = p.lstProdutos.find((l) => l.codProduto === produtos[1]);
-  assert.deepEqual([garment.flgTipoServico, garment.cor, garment.marca, garment.preco], ['SE', 'PRETO', 'Levis', 19.9]);
+  assert.deepEqual([garment.flgTipoServico, garment.cor, garment.marca, garment.preco], ['SE', 'PRETO', 'Levis', 15.9]);
   assert.ok(garment.urlFoto || garment.urlImagem, 'the photo address is kept on the line');
-  assert.equal(p.valorTotal, 42.15);
+  assert.equal(p.valorTotal, 38.15);
   assert.equal(p.lstProdutos.length, 2, 'the lot is a line of the order');
 
   // Labels: Tab from "Cobrar Cliente" to "Imprimir Etiquetas".
@@ -256,7 +332,7 @@ await test('weight lot and F1-F4 on the last line; labels printed from the confi
   await modal.getByRole('button', { name: 'Imprimir Etiquetas' }).click();
   await page.waitForFunction(() => window.__impressoes === 1);
   await modal.getByText('Enviado para impressão!').waitFor();
-  await modal.getByRole('button', { name: 'Close' }).click();
+  await modal.getByRole('button', { name: 'Fechar', exact: true }).click();
   await modal.waitFor({ state: 'detached' });
   // Back at the confirmation; Escape closes it.
   await conf.waitFor();

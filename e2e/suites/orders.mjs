@@ -6,6 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { OUT, openSuite } from '../harness.mjs';
+import { semPontoDecimal } from '../dinheiro.mjs';
 
 const S = await openSuite('orders');
 const { server, page, test, login, apiSession, finish } = S;
@@ -93,7 +94,8 @@ async function telaIgualAoServidor(query) {
     const r = [...document.querySelectorAll('tbody tr td:first-child')].map((td) => Number(td.textContent));
     return JSON.stringify(r) === JSON.stringify(e);
   }, esperado);
-  await page.getByTestId('list-total').filter({ hasText: `${resp.pagination.totalRecords} itens no total` }).waitFor();
+  const n = resp.pagination.totalRecords;
+  await page.getByTestId('list-total').filter({ hasText: `${n} ${n === 1 ? 'item' : 'itens'} no total` }).waitFor();
   return resp;
 }
 async function irPara(nome) {
@@ -266,7 +268,7 @@ await test('details: delivery to an address and payment "Concluído" (amount fil
   await entrega.getByRole('combobox').nth(1).selectOption({ label: '★ Rua das Flores, 10 - Centro - Campinas/SP' });
   const pag = dialogo().getByTestId('painel-pagamento');
   await pag.getByRole('combobox').selectOption('C');
-  assert.equal(Number(await pag.getByPlaceholder('0,00').inputValue()), total);
+  assert.equal(await pag.getByPlaceholder('0,00').inputValue(), total.toFixed(2).replace('.', ','));
   await pag.getByPlaceholder('Ex: PIX 14:30 Banco X, Recibo #123...').fill('PIX 14:30');
   await dialogo().getByText('2 alterações pendentes').waitFor();
   await dialogo().getByRole('button', { name: /Salvar Alterações/ }).click();
@@ -285,6 +287,45 @@ await test('details: delivery to an address and payment "Concluído" (amount fil
   await dialogo().getByTestId('resumo-entrega').filter({ hasText: 'Entrega' }).waitFor();
   await page.keyboard.press('Escape');
   await dialogo().waitFor({ state: 'detached' });
+});
+
+await test('details: "Valor pago" typed "1,5" records 1,50; "abc" is refused on the field and nothing is sent', async () => {
+  const rol = rols[10];
+  await abrirDetalhes(rol);
+  await dialogo().getByTestId('painel-status').getByRole('combobox').selectOption('');
+  const pag = dialogo().getByTestId('painel-pagamento');
+  await pag.getByRole('combobox').selectOption('I');
+  const campo = pag.getByLabel('Valor pago *');
+  assert.equal(await campo.getAttribute('inputmode'), 'decimal');
+  await campo.fill('abc');
+  await pag.getByText('Valor inválido. Exemplo: 18,90').waitFor();
+  await dialogo().getByRole('button', { name: /Salvar Alterações/ }).click();
+  await page.waitForTimeout(300);
+  assert.deepEqual(patches, []);
+  for (const theme of ['light', 'dark']) {
+    await page.evaluate((t) => document.documentElement.classList.toggle('dark', t === 'dark'), theme);
+    await page.setViewportSize({ width: 1366, height: 768 });
+    await page.screenshot({ path: join(out, `valor-pago-recusado-1366-${theme}.png`) });
+  }
+  await page.evaluate(() => document.documentElement.classList.remove('dark'));
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await campo.fill('1,5');
+  await dialogo().getByRole('button', { name: /Salvar Alterações/ }).click();
+  await dialogo().waitFor({ state: 'detached' });
+  assert.deepEqual(patches.map((p) => [p.path, p.body.valorPago]), [[`/api/Pedidos/v1/${rol}/payment`, 1.5]]);
+  const resumo = (await api('GET', `/api/Pagamentos/v1/pedido/${rol}`)).body.data;
+  assert.equal((Array.isArray(resumo) ? resumo[0] : resumo).valorPago, 1.5);
+  await abrirDetalhes(rol);
+  await dialogo().getByTestId('painel-pagamento').getByText('R$ 1,50').first().waitFor();
+  await semPontoDecimal(page, 'detalhes do pedido');
+  for (const aba of ['Produtos', 'Timeline']) {
+    await dialogo().getByRole('tab', { name: aba }).click();
+    await page.waitForTimeout(200);
+    await semPontoDecimal(page, `detalhes: ${aba}`);
+  }
+  await page.keyboard.press('Escape');
+  await dialogo().waitFor({ state: 'detached' });
+  await semPontoDecimal(page, 'Pedidos');
 });
 
 await test('details: the timeline and each history show what the server recorded', async () => {
@@ -360,6 +401,39 @@ await test('details: one refused update keeps the dialog open with its failure, 
   assert.equal((Array.isArray(resumo) ? resumo[0] : resumo).valorPago, 5, 'the amount is recorded once');
 });
 
+await test('details: correcting a refused payment after a partial failure never re-sends the release ("#ROL" finds the order)', async () => {
+  const rol = await criarPedido(carla, [[produtos[0], 30]]);
+  for (let i = 0; i < 3 && (await page.getByRole('dialog').count()) > 0; i++) await page.keyboard.press('Escape');
+  // The ROL as the screens write it.
+  await limparFiltros();
+  await busca().fill(`#${rol}`);
+  await page.waitForFunction((r) => [...document.querySelectorAll('tbody tr td:first-child')].some((td) => td.textContent === String(r)), rol);
+  await abrirDetalhes(rol);
+  // The clerk takes the suggested "Saída" back, sends the order for delivery and records a payment the server refuses.
+  await dialogo().getByTestId('painel-status').getByRole('combobox').selectOption('');
+  const entrega = dialogo().getByTestId('painel-entrega');
+  await entrega.getByRole('combobox').first().selectOption('E');
+  await entrega.getByRole('combobox').nth(1).selectOption({ index: 1 });
+  const pag = dialogo().getByTestId('painel-pagamento');
+  await pag.getByRole('combobox').selectOption('I');
+  await pag.getByPlaceholder('0,00').fill('9999');
+  await dialogo().getByText('2 alterações pendentes').waitFor();
+  await dialogo().getByRole('button', { name: /Salvar Alterações/ }).click();
+  await pag.getByTestId('falha-pagamento').waitFor();
+  assert.deepEqual(patches.map((p) => p.path).sort(), [`/api/Pedidos/v1/${rol}/delivery`, `/api/Pedidos/v1/${rol}/payment`]);
+  // After the reload: the real status and only the payment still to do.
+  await page.waitForFunction(() => document.querySelector('[data-testid="pedido-status"]')?.textContent?.includes('Estoque'));
+  await dialogo().getByText('1 alteração pendente').waitFor();
+  assert.equal(await dialogo().getByTestId('painel-status').getByRole('combobox').inputValue(), '');
+  patches.length = 0;
+  await pag.getByPlaceholder('0,00').fill('5');
+  await dialogo().getByRole('button', { name: 'Salvar Alterações' }).click();
+  await dialogo().waitFor({ state: 'detached' });
+  assert.deepEqual(patches.map((p) => p.path), [`/api/Pedidos/v1/${rol}/payment`], 'only the payment is sent');
+  const p = await pedidoApi(rol);
+  assert.deepEqual([p.flgSituacaoPedido, p.flgFormaEntrega, p.flgSituacaoPagamento], ['E', 'E', 'I']);
+});
+
 await test('receipt: preview and the printed 80 mm document with the ROL, lines and total', async () => {
   await ok(await api('PUT', '/api/Config/v1/empresa', { nome: 'Lavanderia Bolha <b>&</b>', cnpj: '11222333000181', endereco: 'Rua A, 1', cidade: 'Campinas', uf: 'SP', telefone: '(19) 3333-4444', email: 'contato@bolha.com.br' }), 'company');
   const rol = await criarPedido(carla, [[produtos[0], 12.5, 'Hering'], [produtos[2], 45, undefined]], [{ peso: 2.5, precoKg: 8, preco: 20, flgTipoServico: 'LS' }]);
@@ -389,11 +463,12 @@ await test('receipt: preview and the printed 80 mm document with the ROL, lines 
   assert.ok(m, info);
   const larguraMm = (Number(m[1]) * 25.4) / 72;
   assert.ok(Math.abs(larguraMm - 80) < 0.5, `width ${larguraMm} mm`);
-  const texto = execFileSync('pdftotext', ['-layout', pdf, '-']).toString();
+  const texto = execFileSync('pdftotext', ['-layout', pdf, '-']).toString().replace(/\u00a0/g, ' ');
   writeFileSync(join(out, 'recibo.txt'), texto);
-  for (const t of [rolTxt, 'COMPROVANTE DE PRESTAÇÃO', 'Camisa Social', 'Edredom', '2.500 kg @', 'R$8.00/kg', 'R$ 77,50', 'CPF: 390.533.447-05', '11.222.333/0001-81', 'Obrigado pela preferência!']) {
+  for (const t of [rolTxt, 'COMPROVANTE DE PRESTAÇÃO', 'Camisa Social', 'Edredom', '2,500 kg @', 'R$ 8,00/kg', 'R$ 77,50', 'CPF: 390.533.447-05', '11.222.333/0001-81', 'Obrigado pela preferência!']) {
     assert.ok(texto.includes(t), `${t} missing from the receipt:\n${texto}`);
   }
+  assert.deepEqual(texto.match(/(?<![\d.,])\d+\.\d{1,2}(?![\d.,])/g) ?? [], [], 'the printed receipt writes amounts with a comma');
   await page.keyboard.press('Escape');
   await recibo.waitFor({ state: 'detached' });
   await page.keyboard.press('Escape');

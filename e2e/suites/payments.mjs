@@ -7,6 +7,7 @@ import { mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { hasError, parsePix } from 'pix-utils';
 import { OUT, openSuite } from '../harness.mjs';
+import { semPontoDecimal } from '../dinheiro.mjs';
 
 const SHOTS = join(OUT, 'payments');
 mkdirSync(SHOTS, { recursive: true });
@@ -104,6 +105,7 @@ await test('credit card by the keyboard: F3, Enter, 3 instalments and a brand, E
   const opcoes = await page.getByLabel('Parcelas').locator('option').allTextContents();
   assert.ok(opcoes.includes(brl('3x de R$ 33,33')), opcoes.join(' | '));
   assert.ok(opcoes.includes(brl('1x de R$ 100,00 (à vista)')));
+  await semPontoDecimal(page, 'cobrança');
   await page.getByLabel('Parcelas').selectOption('3');
   await page.getByLabel('Bandeira (opcional)').selectOption('MASTERCARD');
   await page.getByLabel('Observação (opcional)').focus();
@@ -354,6 +356,7 @@ await test('transactions list: shows the rows, filters and sorts on the server, 
   assert.match(await page.getByTestId('list-total').textContent(), new RegExp(`^${total} itens`));
   // Newest first by default: the top-up made last heads the list.
   assert.equal((await textoCelulas(0))[0], 'Recarga');
+  await semPontoDecimal(page, 'Pagamentos');
 
   // Page 2 first: a filter change goes back to page 1.
   let lista = await comLista(() => page.getByRole('button', { name: 'Próxima página' }).click(), (q) => q.get('pageNum') === '2');

@@ -230,7 +230,12 @@ await test('conference: label codes typed as a scanner, a double read, a foreign
   await page.getByText('✓ Conferência concluída!').waitFor();
   patches.parar();
   assert.ok(await campo.isDisabled());
+  // A piece still washing: finishing asks once, naming it.
   await page.getByRole('button', { name: 'Finalizar Conferência' }).click();
+  const pergunta = page.getByTestId('finalizar-com-pecas');
+  await pergunta.getByText(/^1 peça ainda na produção: 03 .+ \(Lavando\)\.$/).waitFor();
+  await shot('conferencia-finalizar-com-pecas-1366-light');
+  await pergunta.getByRole('button', { name: 'Finalizar mesmo assim' }).click();
   await toastCom('Pedido finalizado! Status alterado para Saída.').waitFor();
   const p = await lerPedido(conf.rol);
   assert.equal(p.flgSituacaoPedido, 'S');
@@ -301,7 +306,7 @@ await test('labels: one PDF page per line at the label size; every barcode read 
       assert.equal(lido, codigo(grande.rol, pagina), `page ${pagina} of ${w}x${h}`);
     }
   }
-  await modal.getByRole('button', { name: 'Close' }).click();
+  await modal.getByRole('button', { name: 'Fechar', exact: true }).click();
 });
 
 await test('panel: a ROL beyond the first 20 orders is found by its number', async () => {
@@ -317,6 +322,74 @@ await test('panel: a ROL beyond the first 20 orders is found by its number', asy
   await escolherPorRol('picker-painel', longe.rol);
   await page.getByText(`Detalhe dos itens do ROL #${longe.rol}`).waitFor();
   await page.locator('[data-testid="card-producao"][data-item="1"]', { hasText: 'Passar' }).waitFor();
+});
+
+await test('panel: the piece left in production by the conference is found again by its ROL, marked', async () => {
+  await irPara('Painel de Produção');
+  const root = page.getByTestId('picker-painel');
+  await root.locator('button').first().click();
+  await root.locator('input').fill(String(conf.rol));
+  await root.locator('input').press('Enter');
+  await page.getByText(`Detalhe dos itens do ROL #${conf.rol}`).waitFor();
+  await page.getByTestId('saida-com-pecas').getByText('1 peça ainda na produção').waitFor();
+  await shot('painel-saida-com-pecas-1366-light');
+  await page.locator('[data-testid="card-producao"][data-item="3"][data-etapa="L"]').waitFor();
+  // An order out with every piece finished is still refused.
+  await root.getByRole('button', { name: 'Limpar seleção' }).click();
+  const saido = await criarPedido(['SE']);
+  for (const e of ['L', 'P']) ok(await api('PATCH', `/api/PedidosProdutos/v1/${saido.rol}/item/1/etapa`, { novaEtapa: e }), 'etapa');
+  ok(await api('PATCH', `/api/Pedidos/v1/${saido.rol}/status`, { novoStatus: 'S' }), 'saída');
+  await root.locator('button').first().click();
+  await root.locator('input').fill(String(saido.rol));
+  await root.locator('input').press('Enter');
+  await toastCom(`O pedido ROL #${saido.rol} não está em estoque`).waitFor();
+});
+
+await test('pickers: a ROL typed and Enter opens that ROL, not a more urgent one containing it', async () => {
+  const emEstoque = async () => ok(await api('GET', '/api/Pedidos/v1?pageNum=1&itemsPerPage=200&flgSituacaoPedido=E'), 'lista').data.map((p) => p.rol);
+  const alvo = Math.min(...(await emEstoque()));
+  // Overdue orders until one's ROL contains the target's digits (8 → 18, 28, ... 48).
+  let urgente = null;
+  for (let i = 0; i < 120 && !urgente; i++) {
+    const p = await criarPedido(['LS'], { prazo: -5 });
+    if (String(p.rol).includes(String(alvo))) urgente = p;
+  }
+  assert.ok(urgente, `an order whose ROL contains ${alvo}`);
+  for (const [tela, picker] of [
+    ['Painel de Produção', 'picker-painel'],
+    ['Conferência', 'picker-conferencia'],
+  ]) {
+    await irPara(tela === 'Conferência' ? 'Painel de Produção' : 'Conferência');
+    await irPara(tela);
+    const root = page.getByTestId(picker);
+    await root.locator('button').first().click();
+    await root.locator('input').fill(String(alvo));
+    await root.getByRole('option').first().waitFor();
+    await root.locator('input').press('Enter');
+    await root.locator('button').first().filter({ hasText: `ROL #${alvo} -` }).waitFor();
+    assert.ok(!(await root.locator('button').first().textContent()).includes(`ROL #${urgente.rol} -`), tela);
+  }
+});
+
+await test('conference: a stray "0" or "SKU" checks nothing', async () => {
+  const soltos = await criarPedido(['LS', 'LS']);
+  for (const item of [1, 2]) for (const e of ['L', 'S']) ok(await api('PATCH', `/api/PedidosProdutos/v1/${soltos.rol}/item/${item}/etapa`, { novaEtapa: e }), 'etapa');
+  await irPara('Painel de Produção');
+  await irPara('Conferência');
+  await escolherPorRol('picker-conferencia', soltos.rol);
+  await page.waitForFunction(() => document.activeElement?.getAttribute('data-testid') === 'campo-leitura');
+  await page.getByText('(0 de 2)').waitFor();
+  const patches = contarPatches();
+  for (const lido of ['0', 'SKU']) {
+    await page.keyboard.type(`${lido}\n`, { delay: 0 });
+    await toastCom('Código não encontrado neste pedido.').waitFor();
+  }
+  await page.waitForTimeout(300);
+  patches.parar();
+  assert.equal(patches.vistos.length, 0, `nothing sent: ${patches.vistos}`);
+  await page.getByText('(0 de 2)').waitFor();
+  assert.deepEqual((await lerPedido(soltos.rol)).lstProdutos.map((l) => l.flgEtapa), ['S', 'S']);
+  await page.getByRole('button', { name: 'Cancelar' }).click();
 });
 
 await test('screenshots: panel and conference at 1920x1080 in the dark theme', async () => {
