@@ -29,8 +29,10 @@ build: ui
 build-tests: deps-test ui
 	@scripts/build.sh tests
 
+# A refusal of the launcher (status 1) is one line that says why; make is then stopped without
+# adding its own "*** Error 1" line under it (scripts/quiet-make-exit.sh).
 run: build
-	@scripts/run.sh
+	@scripts/run.sh || { s=$$?; [ $$s -eq 1 ] || exit $$s; scripts/quiet-make-exit.sh $$PPID; }
 
 test: build-tests lint
 	@scripts/test.sh
