@@ -5,7 +5,7 @@ JOBS      ?= $(shell nproc)
 TIDEWELL_ENV ?= development
 export BUILD_DIR JOBS TIDEWELL_ENV
 
-.PHONY: all deps deps-test ui build build-tests run test bench lint format tidy clean
+.PHONY: all deps deps-test ui build build-tests run test bench lint format tidy clean package
 
 all: build
 
@@ -51,6 +51,10 @@ tidy:
 
 bench: build-tests
 	@scripts/bench.sh
+
+# the two Debian packages, tidewell and tidewell-server, into $(BUILD_DIR)/packages
+package: build
+	@packaging/build-debs.sh
 
 clean:
 	rm -rf $(BUILD_DIR) ui/dist ui/node_modules/.tidewell-ui-build
