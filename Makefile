@@ -5,7 +5,7 @@ JOBS      ?= $(shell nproc)
 TIDEWELL_ENV ?= development
 export BUILD_DIR JOBS TIDEWELL_ENV
 
-.PHONY: all deps deps-test ui build build-tests run test bench lint format tidy clean
+.PHONY: all deps deps-test ui build build-tests run test bench lint format tidy clean package
 
 all: build
 
@@ -29,8 +29,10 @@ build: ui
 build-tests: deps-test ui
 	@scripts/build.sh tests
 
+# A refusal of the launcher (status 1) is one line that says why; make is then stopped without
+# adding its own "*** Error 1" line under it (scripts/quiet-make-exit.sh).
 run: build
-	@scripts/run.sh
+	@scripts/run.sh || { s=$$?; [ $$s -eq 1 ] || exit $$s; scripts/quiet-make-exit.sh $$PPID; }
 
 test: build-tests lint
 	@scripts/test.sh
@@ -49,6 +51,10 @@ tidy:
 
 bench: build-tests
 	@scripts/bench.sh
+
+# the two Debian packages, tidewell and tidewell-server, into $(BUILD_DIR)/packages
+package: build
+	@packaging/build-debs.sh
 
 clean:
 	rm -rf $(BUILD_DIR) ui/dist ui/node_modules/.tidewell-ui-build

@@ -24,8 +24,11 @@ elif [ "$tests" = ON ] && grep -q '^TIDEWELL_BUILD_TESTS:BOOL=OFF' "$cache"; the
 fi
 # A build folder configured with tests keeps them; `make run` just does not build them.
 
+# Nothing to do is said by saying nothing (not even the check of the source globs): a second
+# `make run` shows only the launcher's lines.
+quiet() { { grep -v -x -e 'ninja: no work to do\.' -e '\[0/[0-9]*\] Re-checking globbed directories\.\.\.' || true; }; }
 if [ "$what" = tests ]; then
-  cmake --build "$dir" -j"$jobs"
+  cmake --build "$dir" -j"$jobs" | quiet
 else
-  cmake --build "$dir" -j"$jobs" --target tidewell tidewell-server
+  cmake --build "$dir" -j"$jobs" --target tidewell tidewell-server | quiet
 fi

@@ -28,6 +28,19 @@ chmod 700 "$DATA" 2>/dev/null && touch "$LOG" 2>/dev/null && chmod 600 "$LOG" 2>
   fail "não foi possível proteger a pasta de dados $DATA ou o log $LOG; verifique o dono e as permissões."
 [ -x "$BIN/tidewell-server" ] && [ -x "$BIN/tidewell" ] || fail "programas não encontrados em $BIN; rode make build."
 
+# A database the server could open only for reading (another owner, the immutable attribute) or a
+# full disk would let it start and then answer every write with an internal error.
+for f in "$DB" "$DB-wal" "$DB-shm"; do
+  [ ! -e "$f" ] || [ -w "$f" ] ||
+    fail "o banco $f não pode ser gravado (dono, permissões ou atributo imutável; veja ls -l e lsattr)."
+done
+disk_full() {
+  local free
+  free=$(df -Pk "$DATA" 2>/dev/null | awk 'NR == 2 { print $4 }')
+  [ -n "$free" ] && [ "$free" -lt 8192 ]
+}
+disk_full && fail "o disco de $DATA está cheio (menos de 8 MB livres); libere espaço e rode de novo."
+
 # The first administrator's password is made here and shown on this terminal only if this start
 # creates the demo company; the server gets it through its environment, so no log holds it.
 password=$(LC_ALL=C tr -dc 'abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789' </dev/urandom | head -c 14 || true)
@@ -83,6 +96,7 @@ for _ in $(seq 1200); do
     server=""
     show_password
     reason=$(new_log | grep -E '^(erro|rota sem regra)' | tail -n 1 | sed -e 's/^erro: //' || true)
+    if [ -z "$reason" ] && disk_full; then reason="o disco de $DATA ficou cheio"; fi
     [ -n "$reason" ] || reason="saiu com o código $status"
     fail "o servidor não iniciou: $reason (log: $LOG)"
   fi

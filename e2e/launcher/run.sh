@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `make run`'s launcher (scripts/run.sh) as a newcomer meets it, under Xvfb:
 #   - the port held by another program that answers HTTP, a data folder that cannot be created,
-#     a database that cannot be opened: one Portuguese line, a non-zero exit, no window;
+#     a database that cannot be opened or written (immutable), a full disk: one Portuguese line, a
+#     non-zero exit, no window; through `make run` too, with no line of make's or ninja's;
 #   - first start: the administrator's password on the terminal only (never in the server log),
 #     the data folder 0700 and the log 0600, the window open; a later start shows how to reset
 #     the password instead, and `tidewell-server user reset-password` gives a working one;
@@ -21,8 +22,10 @@ TITLE="Tidewell - Sistema de Gestão de Lavanderia"
 TMP=$(mktemp -d)
 export NO_AT_BRIDGE=1
 started=()
+immutable=()
 cleanup() {
   for p in "${started[@]}"; do kill "$p" 2>/dev/null || true; done
+  for f in "${immutable[@]}"; do chattr -i "$f" 2>/dev/null || true; done
   rm -rf "$TMP"
 }
 trap cleanup EXIT
@@ -88,6 +91,52 @@ home=$(fresh_home baddb)
 mkdir -p "$home/.local/share/tidewell-server/tidewell.db"
 expect_refusal "database" "$home" "$(free_port)" \
   "^tidewell: o servidor não iniciou: erro ao preparar o banco: não foi possível abrir o banco SQLite.*\(log: .*\)$"
+
+# --- a database that cannot be written: the immutable attribute holds even for root ---
+home=$(fresh_home immutable)
+data=$home/.local/share/tidewell-server
+mkdir -p "$data" && : >"$data/tidewell.db"
+chattr +i "$data/tidewell.db" || fail "chattr +i is refused here: the unwritable database cannot be checked"
+immutable+=("$data/tidewell.db")
+expect_refusal "database not writable" "$home" "$(free_port)" \
+  "^tidewell: o banco .*/tidewell\.db não pode ser gravado \(dono, permissões ou atributo imutável; veja ls -l e lsattr\)\.$"
+# The server itself refuses it too (a service started without the launcher).
+status=0
+"$BIN_DIR/tidewell-server" --listen "127.0.0.1:$(free_port)" --db "sqlite:$data/tidewell.db" --storage "$TMP/ro" \
+  >"$TMP/ro.log" 2>&1 || status=$?
+[ "$status" = 1 ] && grep -q "^erro ao preparar o banco: o banco SQLite .* só pode ser lido" "$TMP/ro.log" ||
+  { cat "$TMP/ro.log"; fail "the server started on a database it cannot write (status $status)"; }
+ok "server alone on an unwritable database: \"$(cat "$TMP/ro.log")\""
+
+# The same refusal through `make run` (the programs are up to date): the one line, status 1.
+if [ "$BIN_DIR" = "$ROOT/build/bin" ]; then
+  status=0
+  # as a newcomer types it, not as a make inside `make test`
+  (cd "$ROOT" && env -u MAKELEVEL -u MAKEFLAGS -u MFLAGS HOME="$home" XDG_DATA_HOME="$home/.local/share" \
+    XDG_CACHE_HOME="$home/.cache" XDG_CONFIG_HOME="$home/.config" TIDEWELL_PORT="$(free_port)" make run) \
+    >"$TMP/make.out" 2>&1 || status=$?
+  [ "$status" = 1 ] || { cat "$TMP/make.out"; fail "make run: status $status, expected 1"; }
+  [ "$(grep -c . "$TMP/make.out")" = 1 ] && grep -q "^tidewell: o banco .* não pode ser gravado" "$TMP/make.out" ||
+    { cat "$TMP/make.out"; fail "make run: the refusal is not the one line it prints"; }
+  ok "make run: \"$(cat "$TMP/make.out")\" alone (status 1)"
+fi
+
+# --- a full disk: a small file system of its own, in a mount namespace of this run only ---
+home=$(fresh_home full)
+mkdir -p "$home/.local/share"
+port=$(free_port)
+unshare -m bash -c '
+  set -e
+  mount -t tmpfs -o size=6m tmpfs "$1/.local/share"
+  mkdir -p "$1/.local/share/tidewell-server/storage"
+  dd if=/dev/zero of="$1/.local/share/enche" bs=64k 2>/dev/null || true
+  HOME=$1 XDG_DATA_HOME=$1/.local/share TIDEWELL_PORT=$2 TIDEWELL_BIN_DIR=$3 exec "$4/scripts/run.sh"
+' _ "$home" "$port" "$BIN_DIR" "$ROOT" >"$TMP/full.out" 2>"$TMP/full.err" && fail "full disk: the launcher exited 0"
+[ "$(cat "$TMP/full.out" "$TMP/full.err" | grep -c .)" = 1 ] &&
+  grep -q "^tidewell: o disco de .*/tidewell-server está cheio (menos de 8 MB livres); libere espaço e rode de novo\.$" \
+    "$TMP/full.err" || { cat "$TMP/full.out" "$TMP/full.err"; fail "full disk: unexpected output"; }
+window_open && fail "full disk: a window opened"
+ok "full disk: \"$(cat "$TMP/full.err")\""
 
 # --- first start, then a later one ---
 home=$(fresh_home first)

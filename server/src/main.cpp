@@ -13,6 +13,7 @@
 #include "app/empresas.h"
 #include "app/pagamentos.h"
 #include "cli.h"
+#include "cli_backup.h"
 #include "cli_pagamentos.h"
 #include "domain/auth.h"
 #include "http/server.h"
@@ -63,6 +64,11 @@ int main(int argc, char** argv) {
   CLI::App app{"Tidewell: serviço de retaguarda da lavanderia"};
   tw::cli::portuguese(app);
   app.require_subcommand(0, 1);
+  // `backup` and `restore` read the service's own options, also when given after the command.
+  app.fallthrough();
+  app.set_version_flag("--version", std::string("tidewell-server ") + tw::cli::backups::version(),
+                       "Mostra a versão e sai");
+  app.set_config("--config", "", "Arquivo de configuração: uma opção longa por linha (db = \"sqlite:...\")");
 
   tw::http::AppConfig cfg;
   std::string listen = "127.0.0.1:5013";
@@ -72,10 +78,16 @@ int main(int argc, char** argv) {
   bool seed_demo = false;
   std::vector<std::string> origins;
   size_t pool_size = 8;
+  std::string backup_dir;
+  bool no_daily_backup = false;
 
   app.add_option("--listen", listen, "Endereço e porta (HOST:PORTA; porta 0 escolhe uma livre)")->capture_default_str();
   app.add_option("--db", db_url, "sqlite:CAMINHO ou postgresql://usuario:senha@host/banco");
   app.add_option("--storage", cfg.storage_dir, "Pasta dos arquivos enviados (imagens)");
+  app.add_option("--backup-dir", backup_dir,
+                 "Pasta dos backups diários (padrão: backups ao lado do arquivo SQLite; com PostgreSQL, nenhuma)");
+  app.add_flag("--no-daily-backup", no_daily_backup,
+               "Sem o backup diário (o de antes das migrações continua); para medições e testes");
   app.add_option("--public-url", cfg.public_url, "Endereço público do serviço (padrão: http://LISTEN)");
   app.add_option("--allow-origin", origins, "Origem extra aceita por CORS (repetível)");
   app.add_flag("--trust-proxy", cfg.trust_proxy, "Confiar em X-Forwarded-Proto/For de um proxy reverso local");
@@ -137,6 +149,7 @@ int main(int argc, char** argv) {
   });
   for (auto& extend : tw::cli::company_command_registry()) extend(*company);
   for (auto& extend : tw::cli::server_command_registry()) extend(app);
+  tw::cli::backups::add_commands(app, db_url, cfg.storage_dir, backup_dir);
   tw::cli::portuguese(app);
 
   try {
@@ -190,6 +203,7 @@ int main(int argc, char** argv) {
     tw::domain::crypto_init();
     pool = tw::store::open_pool(db_url, pool_size);
     auto db = pool->lease();
+    tw::cli::backups::before_migrations(*db, db_url, cfg.storage_dir, backup_dir);
     int ran = tw::store::migrate(*db);
     if (ran) std::printf("migrações aplicadas: %d\n", ran);
     if (seed_demo) {
@@ -226,10 +240,13 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   tw::app::pagamentos::iniciarLiquidacao(*pool);
   std::thread faxina = start_housekeeping(*pool);
+  tw::cli::backups::Daily daily;
+  if (!no_daily_backup) daily.start(db_url, cfg.storage_dir, backup_dir);
   // SIGINT and SIGTERM are caught inside run(): it stops accepting, finishes the answers under
   // way and returns.
   server.run();
   tw::app::pagamentos::pararLiquidacao();
   stop_housekeeping(faxina);
+  daily.stop();
   return 0;
 }

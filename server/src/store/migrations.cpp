@@ -56,4 +56,34 @@ int migrate(Db& db) {
   return ran;
 }
 
+int64_t latest_version() {
+  int64_t v = 0;
+  for (auto& m : migration_registry()) v = std::max<int64_t>(v, m.version);
+  return v;
+}
+
+namespace {
+bool has_migrations_table(Db& db) {
+  if (db.dialect() == Dialect::Postgres)
+    return db.scalar_i64(
+               "SELECT count(*) FROM pg_tables WHERE tablename = 'schema_migrations' "
+               "AND schemaname = ANY (current_schemas(false))") > 0;
+  return db.scalar_i64("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_migrations'") > 0;
+}
+}  // namespace
+
+int64_t applied_version(Db& db) {
+  if (!has_migrations_table(db)) return 0;
+  return db.scalar_i64("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+}
+
+int pending(Db& db) {
+  std::set<int64_t> done;
+  if (has_migrations_table(db))
+    for (auto& r : db.query("SELECT version FROM schema_migrations")) done.insert(r.i64("version"));
+  int n = 0;
+  for (auto& m : migration_registry()) n += done.count(m.version) ? 0 : 1;
+  return n;
+}
+
 }  // namespace tw::store

@@ -37,6 +37,13 @@ std::string apply_dialect(std::string_view sql, Dialect dialect);
 // Applies every pending migration; returns how many ran. Throws DbError (also on duplicate versions).
 int migrate(Db& db);
 
+// The newest schema version this program knows.
+int64_t latest_version();
+// The newest version applied to the database (0: never migrated, a new database).
+int64_t applied_version(Db& db);
+// Migrations of this program the database has not run yet.
+int pending(Db& db);
+
 }  // namespace tw::store
 
 #define TW_MIGRATION_CAT2(a, b) a##b

@@ -87,6 +87,13 @@ public:
       db_ = nullptr;
       throw DbError("não foi possível abrir o banco SQLite: " + msg);
     }
+    // SQLite falls back to reading only a file it may not write (another owner, the immutable
+    // attribute): every write would then fail, so the database is refused at once.
+    if (path != ":memory:" && !path.empty() && sqlite3_db_readonly(db_, "main") == 1) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw DbError("o banco SQLite " + path + " só pode ser lido (sem permissão de escrita ou imutável)");
+    }
     sqlite3_busy_timeout(db_, 10000);
     // FULL: in WAL mode every COMMIT syncs the log, so an answered write survives a power cut
     // (NORMAL syncs only at checkpoints). Group commit pays for that sync once per batch.

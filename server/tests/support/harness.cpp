@@ -255,7 +255,21 @@ bool TestServer::postgres() {
 TestServer::TestServer(std::vector<std::string> extra) : impl_(std::make_unique<Impl>()) {
   impl_->dir = make_temp_dir("tw-it-");
   storage_dir_ = impl_->dir + "/storage";
-  db_url_ = postgres() ? PostgresCluster::get().new_database() : "sqlite:" + impl_->dir + "/tidewell.db";
+  db_url_ = fresh_database(impl_->dir);
+  start(std::move(extra));
+}
+
+TestServer::TestServer(Existing, std::string db_url, std::string storage_dir, std::vector<std::string> extra)
+    : impl_(std::make_unique<Impl>()), db_url_(std::move(db_url)), storage_dir_(std::move(storage_dir)) {
+  impl_->dir = make_temp_dir("tw-it-");
+  start(std::move(extra));
+}
+
+std::string TestServer::fresh_database(const std::string& folder) {
+  return postgres() ? PostgresCluster::get().new_database() : "sqlite:" + folder + "/tidewell.db";
+}
+
+void TestServer::start(std::vector<std::string> extra) {
   std::vector<std::string> args = {server_bin(),   "--listen",  "127.0.0.1:0",      "--db",
                                    db_url_,        "--storage", storage_dir_,       "--seed-demo",
                                    "--admin-user", "admin",     "--admin-password", kAdminPassword,
@@ -352,6 +366,12 @@ std::string TestServer::log() const {
 Client TestServer::login(const std::string& company, const std::string& username, const std::string& password) {
   Client c = client();
   auto r = c.post("/api/Auth/v1/login", {{"codigoEmpresa", company}, {"username", username}, {"password", password}});
+  // A login that found no free password check in time (a slow machine, a sanitizer build) is
+  // told to come back, as a client would.
+  for (int i = 0; i < 30 && r.status == 503 && !r.header("Retry-After").empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    r = c.post("/api/Auth/v1/login", {{"codigoEmpresa", company}, {"username", username}, {"password", password}});
+  }
   if (r.status != 200)
     throw std::runtime_error("login de " + username + " falhou: " + std::to_string(r.status) + " " + r.text);
   return c;

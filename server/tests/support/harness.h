@@ -58,6 +58,10 @@ class TestServer {
 public:
   // Starts the server (company DEMO seeded, admin "admin" / kAdminPassword). Extra CLI flags allowed.
   explicit TestServer(std::vector<std::string> extra_args = {});
+  // A server on a database and picture folder that already hold data (a restored backup).
+  struct Existing {};
+  static constexpr Existing kExisting{};
+  TestServer(Existing, std::string db_url, std::string storage_dir, std::vector<std::string> extra_args = {});
   ~TestServer();
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
@@ -90,8 +94,12 @@ public:
   // Runs the server binary with arguments (for CLI tests); returns exit status, output in `out`.
   static int run_cli(const std::vector<std::string>& args, std::string* out = nullptr);
   static bool postgres();  // TIDEWELL_TEST_DB=postgresql
+  // A database no server has used: a SQLite file in `folder`, or a new database of the
+  // throwaway PostgreSQL cluster.
+  static std::string fresh_database(const std::string& folder);
 
 private:
+  void start(std::vector<std::string> extra);
   struct Impl;
   std::unique_ptr<Impl> impl_;
   int port_ = 0;
