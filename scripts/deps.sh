@@ -56,6 +56,7 @@ if [ "$checked" = 0 ]; then
       case $p in
         postgresql) svc=postgresql ;;
         nginx-light | nginx) svc=nginx ;;
+        cups-daemon) svc=cups ;;
         *) continue ;;
       esac
       if [ -d /run/systemd/system ]; then

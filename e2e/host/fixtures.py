@@ -1,8 +1,8 @@
 """Orders for the window walk, made through tidewell-server's API.
 
-usage: fixtures.py <base-url> <company> <user> <password>
+usage: fixtures.py <base-url> <company> <user> <password> [lines]
 Prints, on one line: the ROL of the order to open, the codes of the four garments of the price
-table, and the customer's name.
+table, and the customer's name. With `lines`, the order has that many garments and no weight lot.
 """
 import http.cookiejar
 import json
@@ -12,6 +12,7 @@ import urllib.request
 from datetime import datetime, timezone
 
 base, company, user, password = sys.argv[1:5]
+only_lines = int(sys.argv[5]) if len(sys.argv) > 5 else None
 jar = http.cookiejar.CookieJar()
 opener = urllib.request.build_opener(urllib.request.HTTPCookieProcessor(jar))
 
@@ -48,15 +49,17 @@ cliente = first(call("POST", "/api/Clientes/v1", {
     "lstTabelacoes": [{"codTabelacao": tabela, "flgPadrao": "Y"}],
 }))
 
-linhas = [(produtos[i % 4], cor) for i, cor in enumerate(["AZUL_CLARO", "BRANCO", "PRETO", "VERMELHO", "BRANCO", "CINZA"])]
+cores = ["AZUL_CLARO", "BRANCO", "PRETO", "VERMELHO", "BRANCO", "CINZA"]
+linhas = [(produtos[i % 4], cor) for i, cor in enumerate(cores[:only_lines] if only_lines else cores)]
+pesagens = [] if only_lines else [{"peso": 2.5, "precoKg": 14.9, "preco": round(2.5 * 14.9, 2), "flgTipoServico": "LS"}]
 itens = [{"rol": 0, "item": i + 1, "codProduto": p["codProduto"], "marca": "Hering" if i % 2 else None, "cor": cor,
           "descricaoCor": "", "flgTipoServico": "LS", "preco": p["precoPadrao"], "quantidade": 1, "tipoPrecificacao": "T"}
          for i, (p, cor) in enumerate(linhas)]
-total = round(sum(i["preco"] for i in itens) + 2.5 * 14.9, 2)
+total = round(sum(i["preco"] for i in itens) + sum(p["preco"] for p in pesagens), 2)
 pedido = call("POST", "/api/Pedidos/v1", {
     "codCliente": cliente["codCliente"], "codTabelacao": tabela, "flgSituacaoPedido": "E", "flgSituacaoPagamento": "P",
     "flgFormaEntrega": "E", "codEndereco": cliente["lstEnderecos"][0]["codEndereco"], "isActive": "Y", "dtaEmissao": datetime.now(timezone.utc).isoformat(),
     "dtaPrazo": "2030-01-15T02:30:00.000Z", "valorTotal": total, "produtos": itens,
-    "pesagens": [{"peso": 2.5, "precoKg": 14.9, "preco": round(2.5 * 14.9, 2), "flgTipoServico": "LS"}],
+    "pesagens": pesagens,
 })
 print(pedido["rol"], " ".join(str(p["codProduto"]) for p in produtos), cliente["nome"])

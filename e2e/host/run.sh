@@ -3,6 +3,7 @@
 # a second start does not open another, closing leaves no WebKit process behind; the host test
 # build calls greet through the bridge, checks the serving fallbacks, and talks to a loopback
 # server across origins with a cookie that must survive a restart together with local storage.
+# Then printing to a CUPS of the test's own (printing.sh) and the server address (servidor.sh).
 #
 # Executables come from build/bin unless TIDEWELL_BIN_DIR says otherwise. Screenshots and logs go
 # to e2e/out/host/.
@@ -79,8 +80,8 @@ stop_host() {
   fail "web processes outlived the host:$alive"
 }
 
-start() { # start <exe> <log>; sets $pid
-  "$BIN_DIR/$1" >"$OUT/$2" 2>&1 &
+start() { # start <exe> <log> [args...]; sets $pid
+  "$BIN_DIR/$1" "${@:3}" >"$OUT/$2" 2>&1 &
   pid=$!
   started+=("$pid")
 }
@@ -102,6 +103,22 @@ kill -0 "$host" || fail "first instance died"
 
 step "closing releases the web processes"
 stop_host "$host"
+
+# ---------------------------------------------------------------------------------------------
+# A print system of the test's own: every host started from here on sees only its two queues.
+source "$HERE/cups.sh"
+step "the test's own CUPS with two station printers"
+cups_start "$TMP/cups"
+cups_queue "Etiquetas-Balcão" "$TMP/cups/out/etiquetas.pdf"
+cups_queue "Recibos-Balcão" "$TMP/cups/out/recibo.pdf"
+
+# This computer's settings, as `tidewell --servidor` and "Impressoras" keep them: the test page
+# must get the address before its script runs, and labels for a printer CUPS does not have must
+# come back as a message.
+mkdir -p "$XDG_CONFIG_HOME/com.tidewell.app"
+cat >"$XDG_CONFIG_HOME/com.tidewell.app/configuracoes.json" <<'JSON'
+{"servidor": "http://127.0.0.1:5099/", "impressoraEtiquetas": "Etiquetas-Sumida", "impressoraRecibos": "", "imprimirDireto": true}
+JSON
 
 # ---------------------------------------------------------------------------------------------
 # The report server takes a free port and names it; the host test build hands it to its page.
@@ -173,6 +190,12 @@ checks = [
     ("missing style sheet is 404", r.get("missingStyle") == 404),
     ("local storage survives restarts", r.get("runs") == n),
     ("cookie set across origins", bool(r.get("cookieAfter"))),
+    ("server address handed over before the page's script", (r.get("config") or {}).get("servidor") == "http://127.0.0.1:5099"),
+    ("the system's printers listed", {"Etiquetas-Balcão", "Recibos-Balcão"} <= {p.get("nome") for p in (r.get("printers") or {}).get("impressoras", [])}),
+    ("a missing printer answers with the message and offers the dialog",
+     (r.get("missingPrinter") or {}).get("situacao") == "falha" and (r.get("missingPrinter") or {}).get("oferecerDialogo") is True
+     and "Etiquetas-Sumida não encontrada" in (r.get("missingPrinter") or {}).get("mensagem", "")),
+    ("a bad print message is refused", "documento" in r.get("badPrint", "")),
 ]
 if n == 1:
     checks.append(("fresh profile has no cookie", r.get("cookieBefore") is None))
@@ -218,24 +241,36 @@ grep -q "origin=tidewell://localhost" "$OUT/requests.log" || fail "server never 
 
 # ---------------------------------------------------------------------------------------------
 # Against the real back end: keyboard login in the window, then a restart that must come back
-# straight into the frame on the stored session. The UI's development build talks to
-# 127.0.0.1:5013, so the server is started there with a fresh database.
+# straight into the frame on the stored session. The server takes a free port of its own (never
+# the 5013 of a `make run` on this machine), and the window's profile points the client at it, as
+# `tidewell --servidor` does: the UI built once talks to any server.
 SERVER_BIN=${TIDEWELL_SERVER_BIN:-$BIN_DIR/tidewell-server}
 [ -x "$SERVER_BIN" ] || fail "no tidewell-server at $SERVER_BIN: the login checks cannot run (build it first)"
-(exec 3<>/dev/tcp/127.0.0.1/5013) 2>/dev/null && fail "127.0.0.1:5013 is already taken; stop that server first"
+
+# start_server <dir> <log>: a fresh database, the demo company, port 0; sets $server_url
+start_server() {
+  mkdir -p "$1/storage"
+  "$SERVER_BIN" --listen 127.0.0.1:0 --db "sqlite:$1/tidewell.db" --storage "$1/storage" \
+    --seed-demo --admin-user admin --admin-password "$PASSWORD" >"$2" 2>&1 &
+  started+=("$!")
+  server_url=""
+  for _ in $(seq 150); do
+    server_url=$(sed -n 's/^tidewell-server ouvindo em \(http:[^ ]*\)$/\1/p' "$2")
+    [ -n "$server_url" ] && return
+    sleep 0.1
+  done
+  fail "tidewell-server did not start, see $2"
+}
 
 PASSWORD="Host-e2e-$RANDOM$RANDOM"
-mkdir -p "$TMP/server/storage"
-"$SERVER_BIN" --listen 127.0.0.1:5013 --db "sqlite:$TMP/server/tidewell.db" --storage "$TMP/server/storage" \
-  --seed-demo --admin-user admin --admin-password "$PASSWORD" >"$OUT/server.log" 2>&1 &
-started+=("$!")
-for _ in $(seq 100); do (exec 3<>/dev/tcp/127.0.0.1/5013) 2>/dev/null && break; sleep 0.1; done
-(exec 3<>/dev/tcp/127.0.0.1/5013) 2>/dev/null || fail "tidewell-server did not start, see $OUT/server.log"
+start_server "$TMP/server" "$OUT/server.log"
+SERVER_URL=$server_url
 
 # A profile of its own, apart from the host test build's.
 export HOME=$TMP/login XDG_DATA_HOME=$TMP/login/.local/share XDG_CACHE_HOME=$TMP/login/.cache \
   XDG_CONFIG_HOME=$TMP/login/.config XDG_STATE_HOME=$TMP/login/.local/state
-mkdir -p "$HOME"
+mkdir -p "$XDG_CONFIG_HOME/com.tidewell.app"
+printf '{"servidor": "%s"}\n' "$SERVER_URL" >"$XDG_CONFIG_HOME/com.tidewell.app/configuracoes.json"
 
 # server_calls <from-line>: the request lines logged after that line, as "METHOD PATH STATUS"
 server_calls() { tail -n +"$(($1 + 1))" "$OUT/server.log" | awk '$3 ~ /^\/api\// {print $2, $3, $4}'; }
@@ -328,5 +363,18 @@ walk_export
 stop_host "$host"
 server_calls "$mark" | grep -q -E '^POST /api/Auth/v1/login ' && fail "the restart logged in again"
 echo "    no login call on restart; session cookie accepted"
+
+# The station's printers, then switching servers: same server, same profile first.
+source "$HERE/printing.sh"
+# Where the window puts them at 1280x800: the header's "Impressoras", its two selects and "Salvar";
+# the orders list's search, its first row's "Visualizar pedido" and "Imprimir etiquetas";
+# "Imprimir Etiquetas" of a 3-label dialog, "Recibo" of the details, "Imprimir Comprovante".
+PRINT_IMPRESSORAS_X=1198 PRINT_IMPRESSORAS_Y=36 PRINT_SELECT_X=640 PRINT_SELECT_ETIQUETAS_Y=356
+PRINT_SELECT_RECIBOS_Y=438 PRINT_SALVAR_X=802 PRINT_SALVAR_Y=574 PRINT_BUSCA_X=450 PRINT_BUSCA_Y=256
+PRINT_ROW_Y=434 PRINT_VIEW_ROW_X=1135 PRINT_LABELS_ROW_X=1169 PRINT_LABELS_BUTTON_X=977 PRINT_LABELS_BUTTON_Y=518
+PRINT_RECIBO_X=663 PRINT_RECIBO_Y=752 PRINT_COMPROVANTE_X=771 PRINT_COMPROVANTE_Y=727
+print_checks
+source "$HERE/servidor.sh"
+servidor_checks
 
 echo "host window checks passed"

@@ -32,7 +32,7 @@ walk_dialog() {
 walk_fixtures() {
   mkdir -p "$OUT/walk"
   read -r walk_rol walk_c1 walk_c2 walk_c3 walk_c4 walk_cliente \
-    < <(python3 "$HERE/fixtures.py" http://127.0.0.1:5013 DEMO admin "$PASSWORD") || fail "fixtures for the walk"
+    < <(python3 "$HERE/fixtures.py" "$SERVER_URL" DEMO admin "$PASSWORD") || fail "fixtures for the walk"
   echo "    order $walk_rol for $walk_cliente, made through the API"
 }
 
@@ -118,6 +118,8 @@ walk_run() {
   pdfinfo "$PWD/output.pdf" | grep -q "Title: *Etiquetas - ROL #$walk_rol" || fail "the printed file is not the labels of ROL $walk_rol"
   pages=$(pdfinfo "$PWD/output.pdf" | awk '/^Pages:/ {print $2}')
   [ "$pages" = 7 ] || fail "7 labels expected, the printed file has $pages pages"
+  # through the dialog too, each page is the label's own size, not the dialog's default paper
+  python3 "$HERE/pdfcheck.py" "$PWD/output.pdf" --pages 7 --size 60x30 || fail "labels printed through the dialog lost their size"
   mv "$PWD/output.pdf" "$OUT/walk/labels.pdf"
   echo "    labels printed: $OUT/walk/labels.pdf ($pages pages)"
   # The print dialog took the keyboard: a click on the labels dialog's title gives it back to the

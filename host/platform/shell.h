@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "../bridge.h"
 #include "../serving.h"
@@ -26,7 +27,13 @@ struct WindowSettings {
 
 struct HostServices {
   std::function<Response(std::string_view path)> serve;
-  std::function<bridge::Result(std::string_view command, std::string_view args_json)> invoke;
+  // A message from the page: answered at once, or work for the platform (print, list printers)
+  // whose outcome `printed` / `printers` turn into the answer.
+  std::function<bridge::Dispatch(std::string_view command, std::string_view args_json)> invoke;
+  std::function<bridge::Result(const bridge::PrintJob&, const bridge::PrintOutcome&)> printed;
+  std::function<bridge::Result(const std::vector<bridge::PrinterInfo>&)> printers;
+  // The script run before the page's own, at every load (it carries the settings the page reads).
+  std::function<std::string()> page_script;
   std::function<bool(std::string_view url)> may_open_externally;
   std::function<std::string(std::string_view suggested)> download_name;
 };
@@ -35,5 +42,8 @@ struct HostServices {
 // failure to create the web view ends the process with a fatal error instead. How the page is
 // painted (with the GPU or on the CPU) is the port's own decision, from what the machine offers.
 int run(int argc, char** argv, const WindowSettings& win, const HostServices& services);
+
+// The user's folder for program settings (XDG_CONFIG_HOME on Linux, %APPDATA% on Windows).
+std::string user_config_dir();
 
 }  // namespace tw::platform

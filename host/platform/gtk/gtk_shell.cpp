@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../shell.h"
+#include "printing.h"
 #include "rendering.h"
 
 namespace tw::platform {
@@ -24,6 +25,7 @@ struct Host {
   WebKitWebContext* context = nullptr;
   WebKitWebsiteDataManager* data = nullptr;
   WebKitUserContentManager* content = nullptr;
+  bool printing = false;  // one document at a time: a second press while one prints is refused
 };
 
 [[noreturn]] void fatal(const char* what) {
@@ -80,6 +82,33 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
 
 // --- bridge ----------------------------------------------------------------------------------
 
+struct ReplyDeleter {
+  void operator()(WebKitScriptMessageReply* r) const { webkit_script_message_reply_unref(r); }
+};
+using Reply = std::shared_ptr<WebKitScriptMessageReply>;
+
+void send_reply(WebKitScriptMessageReply* reply, const bridge::Result& result) {
+  if (result.ok) {
+    // The page's context, from a fresh value: the reply may come long after the message.
+    JSCContext* context = jsc_context_new();
+    JSCValue* value = jsc_value_new_from_json(context, result.payload.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+    g_object_unref(context);
+  } else {
+    webkit_script_message_reply_return_error_message(reply, result.payload.c_str());
+  }
+}
+
+void install_page_script(Host* h) {
+  webkit_user_content_manager_remove_all_scripts(h->content);
+  const std::string source = h->services->page_script();
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(h->content, script);
+  webkit_user_script_unref(script);
+}
+
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                            gpointer data) {
   auto* h = static_cast<Host*>(data);
@@ -100,14 +129,47 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitS
     }
     g_object_unref(a);
   }
-  const bridge::Result result = h->services->invoke(command, args);
-  if (result.ok) {
-    JSCValue* value = jsc_value_new_from_json(jsc_value_get_context(message), result.payload.c_str());
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
-  } else {
-    webkit_script_message_reply_return_error_message(reply, result.payload.c_str());
+  bridge::Dispatch d = h->services->invoke(command, args);
+  if (d.reply) {
+    send_reply(reply, *d.reply);
+    if (d.reload_page) {
+      // The page reads its settings once, as it starts: it starts again with the new ones.
+      install_page_script(h);
+      g_timeout_add(
+          150,
+          [](gpointer data) -> gboolean {
+            auto* h = static_cast<Host*>(data);
+            if (h->view) webkit_web_view_load_uri(h->view, h->win->entry_url);
+            return G_SOURCE_REMOVE;
+          },
+          h);
+    }
+    return TRUE;
   }
+  Reply later(webkit_script_message_reply_ref(reply), ReplyDeleter{});
+  if (d.list_printers) {
+    gtk::list_printers(
+        [h, later](std::vector<bridge::PrinterInfo> list) { send_reply(later.get(), h->services->printers(list)); });
+    return TRUE;
+  }
+  if (d.print) {
+    if (h->printing) {
+      send_reply(later.get(), {false, "Uma impressão já está em andamento."});
+      return TRUE;
+    }
+    h->printing = true;
+    bridge::PrintJob job = *d.print;
+    gtk::print_document(
+        h->context, h->window ? GTK_WINDOW(h->window) : nullptr, job, [h, later, job](bridge::PrintOutcome outcome) {
+          h->printing = false;
+          const bridge::Result r = h->services->printed(job, outcome);
+          if (outcome.status != bridge::PrintStatus::Printed && outcome.status != bridge::PrintStatus::Cancelled)
+            g_warning("Erro ao imprimir: %s", r.payload.c_str());
+          send_reply(later.get(), r);
+        });
+    return TRUE;
+  }
+  send_reply(reply, {false, "command " + command + " not found"});
   return TRUE;
 }
 
@@ -266,10 +328,7 @@ void build_context(Host* h) {
   g_signal_connect(h->context, "download-started", G_CALLBACK(on_download_started), h);
 
   h->content = webkit_user_content_manager_new();
-  WebKitUserScript* script = webkit_user_script_new(bridge::kPageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(h->content, script);
-  webkit_user_script_unref(script);
+  install_page_script(h);
   webkit_user_content_manager_register_script_message_handler_with_reply(h->content, bridge::kHandlerName, nullptr);
   g_signal_connect(h->content, "script-message-with-reply-received", G_CALLBACK(on_script_message), h);
 }
@@ -356,5 +415,7 @@ int run(int argc, char** argv, const WindowSettings& win, const HostServices& se
   g_object_unref(host.app);
   return status;
 }
+
+std::string user_config_dir() { return g_get_user_config_dir(); }
 
 }  // namespace tw::platform

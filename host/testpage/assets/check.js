@@ -38,6 +38,20 @@ async function check() {
   results.cookieBefore = (await (await fetch(SERVER + '/whoami', opts)).json()).cookie;
   await fetch(SERVER + '/login', { ...opts, method: 'POST', body: '{}' });
   results.cookieAfter = (await (await fetch(SERVER + '/whoami', opts)).json()).cookie;
+
+  // The station's settings reach the page before its script, and the printers the system knows;
+  // labels for a printer the system does not have come back as a message, nothing printed.
+  results.config = window.__TIDEWELL__.config;
+  results.printers = await invoke('configuracoes');
+  results.missingPrinter = await invoke('imprimir', {
+    documento: 'etiquetas',
+    titulo: 'Etiquetas - ROL #1',
+    html: '<!DOCTYPE html><html><head><title>Etiquetas - ROL #1</title></head><body>1-01</body></html>',
+    larguraMm: 60,
+    alturaMm: 30,
+    paginas: 1,
+  });
+  results.badPrint = await failure(invoke('imprimir', { documento: 'boleto', html: 'x', larguraMm: 60, alturaMm: 30 }));
 }
 
 check()

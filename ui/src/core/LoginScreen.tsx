@@ -4,6 +4,8 @@ import { useAuthStore } from './authStore';
 import { APP_ICON, PRODUCT_NAME } from './brand';
 import { ThemeToggle } from './ThemeToggle';
 import { takeStaticLogin } from './staticLogin';
+import { temHost } from './hostBridge';
+import { ServidorLogin } from './ServidorLogin';
 import { loginCredentials, validateLogin, type LoginErrors, type LoginField } from './loginRules';
 import {
   ALERT_CLASS,
@@ -237,6 +239,7 @@ export function LoginScreen() {
             <p className="mt-6 text-center text-xs text-muted-foreground">
               Em caso de problemas, entre em contato com o administrador
             </p>
+            {temHost() && <ServidorLogin />}
             <div className="mt-2 text-center lg:hidden">
               <YearLine />
             </div>

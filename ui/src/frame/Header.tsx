@@ -1,7 +1,9 @@
 import { useRef, useState } from 'react';
-import { Bell, Menu } from 'lucide-react';
+import { Bell, Menu, Printer } from 'lucide-react';
 import { useNotifications } from '../core/notificationStore';
+import { temHost } from '../core/hostBridge';
 import { NotificationPanel } from './NotificationPanel';
+import { ImpressorasModal } from './ImpressorasModal';
 
 export function Header({
   title,
@@ -15,6 +17,7 @@ export function Header({
   const { unreadCount } = useNotifications();
   const [open, setOpen] = useState(false);
   const bell = useRef<HTMLButtonElement>(null);
+  const [impressoras, setImpressoras] = useState(false);
   const bellTitle = unreadCount > 0 ? `${unreadCount} notificação(ões) não lida(s)` : 'Notificações';
 
   return (
@@ -37,7 +40,20 @@ export function Header({
           {title}
         </h1>
       </div>
-      <div className="relative">
+      <div className="relative flex items-center gap-1">
+        {/* The station's printers are the desktop host's: in a plain browser there is none. */}
+        {temHost() && (
+          <button
+            type="button"
+            onClick={() => setImpressoras(true)}
+            title="Impressoras"
+            aria-label="Impressoras"
+            className="rounded-lg p-2 text-muted-foreground hover:bg-accent hover:text-foreground"
+          >
+            <Printer className="h-5 w-5" />
+          </button>
+        )}
+        {impressoras && <ImpressorasModal open onClose={() => setImpressoras(false)} />}
         <button
           ref={bell}
           type="button"

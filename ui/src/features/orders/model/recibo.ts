@@ -11,6 +11,7 @@ import {
 } from './codigos';
 import { formatRolRecibo, isPesagem, precoLinha, valorTotalPedido, type Pedido, type PedidoItem } from './pedido';
 import { arredondarMoeda, formatarMoeda, formatarNumero } from '../../../shared/money';
+import { htmlDoDocumento, imprimirNoHost, temHost, type RespostaImpressao } from '../../../core/hostBridge';
 
 /** The company record printed at the head (`GET /api/Config/v1/empresa`). */
 export interface EmpresaRecibo {
@@ -292,12 +293,13 @@ export function montarDocumentoRecibo(
  * A page size needs both lengths ("80mm auto" is not valid CSS), so once the receipt is laid out at
  * 80 mm its height is measured and the page is made that tall: one strip, no blank tail.
  */
-export function ajustarAlturaPagina(doc: Document): void {
+export function ajustarAlturaPagina(doc: Document): number {
   const px = Math.max(doc.documentElement.scrollHeight, doc.body.scrollHeight);
   const mm = Math.ceil((px * 25.4) / 96) + 2;
   const style = doc.createElement('style');
   style.textContent = `@page { size: 80mm ${mm}mm; margin: 0; }`;
   doc.head.append(style);
+  return mm;
 }
 
 export const ID_FRAME_RECIBO = 'tw-recibo-impressao';
@@ -306,7 +308,11 @@ export const ID_FRAME_RECIBO = 'tw-recibo-impressao';
  * Lays the receipt out in a hidden frame, gives it 500 ms and opens the system print dialog. The
  * frame stays until the next print so the printed document can be inspected.
  */
-export async function imprimirRecibo(pedido: Pedido, empresa: EmpresaRecibo | null | undefined): Promise<void> {
+export async function imprimirRecibo(
+  pedido: Pedido,
+  empresa: EmpresaRecibo | null | undefined,
+  dialogo = false,
+): Promise<RespostaImpressao | null> {
   document.getElementById(ID_FRAME_RECIBO)?.remove();
   const frame = document.createElement('iframe');
   frame.id = ID_FRAME_RECIBO;
@@ -319,7 +325,18 @@ export async function imprimirRecibo(pedido: Pedido, empresa: EmpresaRecibo | nu
   if (!doc || !win) throw new Error('Documento de impressão indisponível');
   montarDocumentoRecibo(doc, pedido, empresa);
   await new Promise((r) => setTimeout(r, 500));
-  ajustarAlturaPagina(doc);
+  const alturaMm = ajustarAlturaPagina(doc);
+  // In the desktop host: at its own page size, to the receipt printer when one is chosen.
+  if (temHost())
+    return imprimirNoHost({
+      documento: 'recibo',
+      titulo: doc.title,
+      html: htmlDoDocumento(doc),
+      larguraMm: 80,
+      alturaMm,
+      paginas: 1,
+      dialogo,
+    });
   const antes = document.activeElement instanceof HTMLElement ? document.activeElement : null;
   win.focus();
   try {
@@ -329,4 +346,5 @@ export async function imprimirRecibo(pedido: Pedido, empresa: EmpresaRecibo | nu
     window.focus();
     antes?.focus();
   }
+  return null;
 }

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { CheckCircle2, Loader2, Printer } from 'lucide-react';
 import { Dialog, buttonClass } from '../../../components/Dialog';
@@ -31,7 +31,8 @@ export default function ReciboServicoModal({ open, onClose, rol, pedido }: Recib
     staleTime: 0,
   });
   const [imprimindo, setImprimindo] = useState(false);
-  const [aviso, setAviso] = useState<{ tipo: 'ok' | 'erro'; texto: string } | null>(null);
+  const [aviso, setAviso] = useState<{ tipo: 'ok' | 'erro'; texto: string; dialogo?: boolean } | null>(null);
+  const emCurso = useRef(false);
 
   useEffect(() => {
     if (aviso?.tipo !== 'ok') return;
@@ -42,17 +43,28 @@ export default function ReciboServicoModal({ open, onClose, rol, pedido }: Recib
   const registro = pedido ?? qPedido.data;
   const dados = registro ? dadosRecibo(registro, qEmpresa.data, false) : null;
 
-  const imprimir = async () => {
-    if (!registro || imprimindo) return;
+  const imprimir = async (dialogo = false) => {
+    // The ref, not only the disabled button: a double press must never print twice.
+    if (!registro || imprimindo || emCurso.current) return;
+    emCurso.current = true;
     setImprimindo(true);
     setAviso(null);
     try {
-      await imprimirRecibo(registro, qEmpresa.data ?? {});
-      setAviso({ tipo: 'ok', texto: 'Comprovante enviado para impressão!' });
+      const r = await imprimirRecibo(registro, qEmpresa.data ?? {}, dialogo);
+      if (r?.situacao === 'falha') {
+        console.error('Erro ao imprimir comprovante:', r.mensagem);
+        setAviso({ tipo: 'erro', texto: r.mensagem, dialogo: r.oferecerDialogo });
+      } else if (r?.situacao !== 'cancelado') {
+        setAviso({
+          tipo: 'ok',
+          texto: r?.situacao === 'impresso' ? r.mensagem : 'Comprovante enviado para impressão!',
+        });
+      }
     } catch (e) {
       console.error('Erro ao imprimir comprovante:', e);
       setAviso({ tipo: 'erro', texto: 'Erro ao imprimir. Tente novamente.' });
     } finally {
+      emCurso.current = false;
       setImprimindo(false);
     }
   };
@@ -169,6 +181,16 @@ export default function ReciboServicoModal({ open, onClose, rol, pedido }: Recib
               {aviso.tipo === 'ok' && <CheckCircle2 className="h-3.5 w-3.5" />}
               {aviso.texto}
             </span>
+          )}
+          {aviso?.dialogo && (
+            <button
+              type="button"
+              className={buttonClass.secondary}
+              disabled={imprimindo}
+              onClick={() => void imprimir(true)}
+            >
+              Imprimir pelo diálogo
+            </button>
           )}
           <button
             type="button"

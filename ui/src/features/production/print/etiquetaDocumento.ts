@@ -32,7 +32,14 @@ ${c}-code { display: flex; justify-content: center; padding-bottom: 0.5mm; }
 ${c}-code svg { display: block; max-width: 100%; height: auto; }
 ${c}-foot { display: flex; justify-content: space-between; align-items: center; gap: 4px; padding-top: 1mm; border-top: 1px solid #ccc; font-size: ${t.infoPx}px; line-height: 1.2; }
 ${c}-cli { color: #666; max-width: 60%; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; }
-${c}-prazo { font-weight: 600; white-space: nowrap; }`;
+${c}-prazo { font-weight: 600; white-space: nowrap; }${
+    impressao
+      ? `
+/* A pixel short of the page: print engines round the page to whole points (60 mm is 170.08 pt,
+   printed as 170 pt), and a label a hair taller than its page pushes a blank page after it. */
+${c} { height: calc(${t.alturaMm}mm - 1px); }`
+      : ''
+  }`;
 }
 
 function el(doc: Document, tag: string, classe: string, texto?: string): HTMLElement {

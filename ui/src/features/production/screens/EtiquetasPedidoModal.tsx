@@ -14,6 +14,7 @@ import {
   type TamanhoEtiquetaKey,
 } from '../model/etiquetas';
 import { construirEtiqueta, cssEtiquetas, escreverDocumentoImpressao } from '../print/etiquetaDocumento';
+import { htmlDoDocumento, imprimirNoHost, temHost } from '../../../core/hostBridge';
 
 export interface EtiquetasPedidoModalProps {
   open: boolean;
@@ -46,6 +47,10 @@ export default function EtiquetasPedidoModal({ open, onClose, rol, pedido }: Eti
   const [tamanho, setTamanho] = useState<TamanhoEtiquetaKey>(TAMANHO_PADRAO);
   const [ajustes, setAjustes] = useState(false);
   const [status, setStatus] = useState<StatusImpressao>('idle');
+  // The desktop host's own words: where the labels went, or why they did not (and whether the
+  // system dialog is worth offering).
+  const [aviso, setAviso] = useState<{ texto: string; dialogo: boolean } | null>(null);
+  const emCurso = useRef(false);
   const iframe = useRef<HTMLIFrameElement>(null);
   const timers = useRef<number[]>([]);
 
@@ -62,6 +67,7 @@ export default function EtiquetasPedidoModal({ open, onClose, rol, pedido }: Eti
     if (open) return;
     setAjustes(false);
     setStatus('idle');
+    setAviso(null);
     timers.current.forEach((t) => window.clearTimeout(t));
     timers.current = [];
   }, [open]);
@@ -72,9 +78,43 @@ export default function EtiquetasPedidoModal({ open, onClose, rol, pedido }: Eti
     timers.current.push(window.setTimeout(f, ms));
   };
 
-  const imprimir = () => {
-    if (!ordem || etiquetas.length === 0 || status === 'printing') return;
+  const imprimirNoHostEtiquetas = async (doc: Document, quantas: number, dialogo: boolean) => {
+    const medida = tamanhoEtiqueta(tamanho);
+    try {
+      const r = await imprimirNoHost({
+        documento: 'etiquetas',
+        titulo: doc.title,
+        html: htmlDoDocumento(doc),
+        larguraMm: medida.larguraMm,
+        alturaMm: medida.alturaMm,
+        paginas: quantas,
+        dialogo,
+      });
+      if (r?.situacao === 'falha') {
+        console.error('Erro ao imprimir:', r.mensagem);
+        setAviso({ texto: r.mensagem, dialogo: r.oferecerDialogo });
+        setStatus('error');
+      } else if (r?.situacao === 'cancelado') {
+        setStatus('idle');
+      } else {
+        setAviso(r?.situacao === 'impresso' ? { texto: r.mensagem, dialogo: false } : null);
+        setStatus('success');
+        depois(SUCESSO_MS, () => setStatus((s) => (s === 'success' ? 'idle' : s)));
+      }
+    } catch (err) {
+      console.error('Erro ao imprimir:', err);
+      setStatus('error');
+    } finally {
+      emCurso.current = false;
+    }
+  };
+
+  const imprimir = (dialogo = false) => {
+    // The ref, not only the disabled button: a double press must never print twice.
+    if (!ordem || etiquetas.length === 0 || status === 'printing' || emCurso.current) return;
+    emCurso.current = true;
     setStatus('printing');
+    setAviso(null);
     let janela: Window;
     try {
       const frame = iframe.current;
@@ -85,10 +125,17 @@ export default function EtiquetasPedidoModal({ open, onClose, rol, pedido }: Eti
       janela = frame.contentWindow;
     } catch (err) {
       console.error('Erro ao preparar impressão:', err);
+      emCurso.current = false;
       setStatus('error');
       return;
     }
+    const quantas = etiquetas.length;
     depois(ATRASO_IMPRESSAO_MS, () => {
+      if (temHost()) {
+        void imprimirNoHostEtiquetas(janela.document, quantas, dialogo);
+        return;
+      }
+      emCurso.current = false;
       try {
         janela.focus();
         janela.print();
@@ -145,18 +192,29 @@ export default function EtiquetasPedidoModal({ open, onClose, rol, pedido }: Eti
                     className="inline-flex items-center gap-1 font-medium text-green-600 dark:text-green-400"
                     role="status"
                   >
-                    <CheckCircle2 className="h-4 w-4" aria-hidden /> Enviado para impressão!
+                    <CheckCircle2 className="h-4 w-4" aria-hidden /> {aviso?.texto ?? 'Enviado para impressão!'}
                   </span>
                 ) : status === 'error' ? (
                   <span
                     className="inline-flex items-center gap-1 font-medium text-red-600 dark:text-red-400"
                     role="alert"
                   >
-                    <AlertCircle className="h-4 w-4" aria-hidden /> Erro ao imprimir. Tente novamente.
+                    <AlertCircle className="h-4 w-4" aria-hidden />{' '}
+                    {aviso?.texto ?? 'Erro ao imprimir. Tente novamente.'}
                   </span>
                 ) : null}
+                {status === 'error' && aviso?.dialogo ? (
+                  <button type="button" className={buttonClass.secondary} onClick={() => imprimir(true)}>
+                    Imprimir pelo diálogo
+                  </button>
+                ) : null}
               </div>
-              <button type="button" className={buttonClass.primary} onClick={imprimir} disabled={status === 'printing'}>
+              <button
+                type="button"
+                className={buttonClass.primary}
+                onClick={() => imprimir()}
+                disabled={status === 'printing'}
+              >
                 {status === 'printing' ? (
                   <Loader2 className="h-4 w-4 animate-spin" aria-hidden />
                 ) : (
