@@ -17,6 +17,8 @@ suite "Server under ASan and UBSan, wire fuzzer" scripts/test-sanitized.sh
 suite "UI unit (vitest)" bash -c 'cd ui && npx vitest run'
 [ -x e2e/run.sh ] && suite "End-to-end in Chromium" e2e/run.sh
 [ -x e2e/host/run.sh ] && suite "Host window under Xvfb" e2e/host/run.sh
+suite "Host window: money typed the Brazilian way" e2e/host/money.sh
+suite "Host window: the counter typed at 60 ms a key" e2e/host/counter.sh
 [ -x e2e/launcher/run.sh ] && suite "make run's launcher under Xvfb" e2e/launcher/run.sh
 
 echo
