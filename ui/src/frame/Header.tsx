@@ -2,6 +2,7 @@ import { useRef, useState } from 'react';
 import { Bell, Menu } from 'lucide-react';
 import { useNotifications } from '../core/notificationStore';
 import { NotificationPanel } from './NotificationPanel';
+import { usePixSimulado } from './pixSimulado';
 
 export function Header({
   title,
@@ -14,6 +15,7 @@ export function Header({
 }) {
   const { unreadCount } = useNotifications();
   const [open, setOpen] = useState(false);
+  const pixSimulado = usePixSimulado();
   const bell = useRef<HTMLButtonElement>(null);
   const bellTitle = unreadCount > 0 ? `${unreadCount} notificação(ões) não lida(s)` : 'Notificações';
 
@@ -37,7 +39,16 @@ export function Header({
           {title}
         </h1>
       </div>
-      <div className="relative">
+      <div className="relative flex items-center gap-2">
+        {pixSimulado && (
+          <span
+            data-testid="pix-simulado"
+            title="PIX simulado: as cobranças PIX são aprovadas sozinhas, sem dinheiro recebido."
+            className="rounded-full border border-amber-400 bg-amber-100 px-3 py-1 text-xs font-semibold text-amber-900 dark:bg-amber-900/40 dark:text-amber-100"
+          >
+            PIX simulado
+          </span>
+        )}
         <button
           ref={bell}
           type="button"
