@@ -4,6 +4,8 @@
 # client window against it. When the server cannot start, says why in one line and opens nothing.
 #   TIDEWELL_BIN_DIR  programs (default build/bin)
 #   TIDEWELL_PORT     port (default 5013; the UI of `make run` is built for 5013, tests only)
+#   PIX=simulado      PIX charges approved by themselves after 5 s (`make run PIX=simulado`), to
+#                     show the payment screens without a provider; off unless asked for
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=${TIDEWELL_BIN_DIR:-build/bin}
@@ -43,6 +45,13 @@ disk_full && fail "o disco de $DATA está cheio (menos de 8 MB livres); libere e
 
 # The first administrator's password is made here and shown on this terminal only if this start
 # creates the demo company; the server gets it through its environment, so no log holds it.
+pix=()
+case "${PIX:-}" in
+  "") ;;
+  simulado) pix=(--pix-simulado 5) ;;
+  *) fail "PIX=$PIX não é conhecido; use PIX=simulado para aprovar cobranças PIX sozinhas, ou nada." ;;
+esac
+
 password=$(LC_ALL=C tr -dc 'abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789' </dev/urandom | head -c 14 || true)
 offset=$(stat -c %s "$LOG")
 
@@ -64,7 +73,7 @@ TIDEWELL_ADMIN_USER=$ADMIN TIDEWELL_ADMIN_PASSWORD=$password "$BIN/tidewell-serv
   --db "sqlite:$DB" \
   --storage "$DATA/storage" \
   --seed-demo \
-  --pix-simulado 5 \
+  "${pix[@]}" \
   >>"$LOG" 2>&1 &
 server=$!
 
@@ -114,6 +123,7 @@ else
   echo "Empresa DEMO, usuário $ADMIN. Senha esquecida? $BIN/tidewell-server user reset-password --db sqlite:$DB --code DEMO --user $ADMIN"
 fi
 echo "Servidor em http://$ADDR:$PORT (log: $LOG)"
+if ((${#pix[@]})); then echo "PIX simulado: pagamentos aprovados sozinhos em 5 s"; fi
 
 "$BIN/tidewell" &
 host=$!

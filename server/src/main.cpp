@@ -125,6 +125,11 @@ int main(int argc, char** argv) {
   app.add_option("--body-seconds", cfg.body_seconds, "Segundos para receber o corpo inteiro de uma requisição")
       ->capture_default_str()
       ->check(kPositivo);
+  app.add_option("--storage-quota-mb", cfg.storage_quota_mb, "Espaço de imagens por empresa, em MB (0: sem limite)")
+      ->capture_default_str();
+  app.add_option("--storage-orphan-seconds", cfg.storage_orphan_seconds,
+                 "Segundos até uma imagem que nenhum registro usa ser removida (0: nunca)")
+      ->capture_default_str();
   app.add_option("--max-hashes", cfg.max_hashes,
                  "Verificações de senha ao mesmo tempo (0 = metade dos processadores, de 1 a 4)")
       ->capture_default_str()

@@ -351,6 +351,45 @@ TEST(Pagamentos, PixChargeAndWebhook) {
   expectRecusa(loja.webhook({{"transacaoId", id}, {"status", "ESTORNADO"}}, kSegredo), 400, "Status", "status");
 }
 
+// Another site's page, with the clerk's cookies: nothing that changes data runs, with or
+// without a body, whatever its type; the client's own origin and programs without one do.
+TEST(Pagamentos, AnotherSiteCannotActForTheClerk) {
+  Loja loja;
+  EXPECT_EQ(loja.srv.client().get("/api/health").body["pixSimulado"], false);
+  const int64_t cli = loja.cliente(50);
+  const int64_t rol = loja.pedido(cli, 100);
+  auto r = loja.pagar(rol, "SALDO", 50);
+  ASSERT_EQ(r.status, 201) << r.text;
+  const std::string id = r.body["data"]["transacaoId"];
+  const std::string refund = "/api/Pagamentos/v1/estornar/" + id;
+  for (const char* origin : {"https://evil.example", "null", "http://127.0.0.1:5013"}) {
+    const std::map<std::string, std::string> foreign{{"Origin", origin}};
+    EXPECT_EQ(loja.admin.send("POST", refund, "", "", foreign).status, 403) << origin;
+    EXPECT_EQ(loja.admin.send("POST", refund, "", "text/plain", foreign).status, 403) << origin;
+    EXPECT_EQ(loja.admin.send("DELETE", "/api/Pedidos/v1/" + std::to_string(rol), "", "", foreign).status, 403);
+    auto up = loja.admin.upload("/api/Storage/upload", std::string("GIF89a\1\0\1\0", 10), "a.gif", "file", foreign);
+    EXPECT_EQ(up.status, 403) << up.text;
+    EXPECT_EQ(up.body.value("processMessage", ""), "Origem não permitida.");
+    EXPECT_EQ(loja.admin.send("POST", "/api/Auth/v1/logout", "", "", foreign).status, 403) << origin;
+  }
+  // Nothing changed: the payment stands, the order is there, no file, the session lives.
+  EXPECT_EQ(loja.creditos(cli), 0.0);
+  EXPECT_EQ(loja.situacao(rol), "I");
+  std::error_code ec;
+  int files = 0;
+  for (std::filesystem::recursive_directory_iterator it(loja.srv.storage_dir(), ec), end; !ec && it != end;
+       it.increment(ec))
+    files += it->is_regular_file();
+  EXPECT_EQ(files, 0);
+  EXPECT_EQ(loja.admin.get("/api/Auth/v1/validate").status, 200);
+  // The client's own origin, and a program that names none.
+  auto e = loja.admin.send("POST", refund, "", "", {{"Origin", "tidewell://localhost"}});
+  EXPECT_EQ(e.status, 200) << e.text;
+  EXPECT_EQ(loja.creditos(cli), 50.0);
+  EXPECT_EQ(loja.admin.send("POST", "/api/Auth/v1/logout", "", "").status, 200);
+  EXPECT_EQ(loja.admin.get("/api/Auth/v1/validate").status, 401);
+}
+
 TEST(Pagamentos, WebhookOffWithoutSecret) {
   Loja loja;
   const int64_t rol = loja.pedido(loja.cliente(0), 20);
@@ -364,6 +403,8 @@ TEST(Pagamentos, WebhookOffWithoutSecret) {
 // the status sees it.
 TEST(Pagamentos, SimulatedProviderApproves) {
   Loja loja({"--pix-simulado", "1"});
+  // The client marks every screen while charges approve themselves.
+  EXPECT_EQ(loja.srv.client().get("/api/health").body["pixSimulado"], true);
   const int64_t rol = loja.pedido(loja.cliente(0), 30);
   auto c = loja.cobrar(rol, 30);
   ASSERT_EQ(c.status, 201) << c.text;

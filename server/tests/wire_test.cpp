@@ -8,9 +8,13 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,8 +34,10 @@ using namespace std::chrono_literals;
 // can play several clients' addresses against the per-address caps.
 class Raw {
 public:
-  explicit Raw(int port, const char* from = nullptr) {
+  // `rcvbuf`: a small receive buffer makes a client that never reads hold the server's answer.
+  explicit Raw(int port, const char* from = nullptr, int rcvbuf = 0) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (rcvbuf > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
     if (from) {
       sockaddr_in src{};
       src.sin_family = AF_INET;
@@ -472,6 +478,183 @@ TEST(Wire, SigtermLetsTheAnswerUnderWayFinishThenExits) {
   EXPECT_EQ(status_line(answer), "HTTP/1.1 401 Unauthorized");
   EXPECT_NE(answer.find("Connection: close"), std::string::npos);
   EXPECT_EQ(exit_status.load(), 0);
+}
+
+
+long rss_kib(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+std::string get_request(const std::string& path) { return "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n"; }
+
+TEST(Wire, DeepHugeAndLongJsonIsAnsweredAndTheServerLives) {
+  TestServer server;
+  Client admin = server.login_admin();
+  auto refused_as_deep = [](const Response& r) {
+    return r.status == 400 && r.body.value("processMessage", "").find("aninhamento") != std::string::npos;
+  };
+  // 60,000 levels: once copied level by level on the stack until the process died.
+  const std::string deep = std::string(60000, '[') + std::string(60000, ']');
+  const std::string in_object = R"({"nome":)" + deep + "}";
+  EXPECT_TRUE(refused_as_deep(server.client().send("POST", "/api/Auth/v1/login", deep)));
+  EXPECT_TRUE(refused_as_deep(server.client().send("POST", "/api/Auth/v1/login", in_object)));
+  EXPECT_TRUE(refused_as_deep(admin.send("PUT", "/api/Usuarios/v1/me", in_object)));
+  EXPECT_TRUE(refused_as_deep(admin.send("POST", "/api/PedidoDrafts/v1", in_object)));
+  EXPECT_TRUE(refused_as_deep(admin.send("POST", "/api/Pedidos/v1", R"({"produtos":[)" + deep + "]}")));
+  // 64 levels are taken, 65 are not; brackets inside text are text.
+  auto nested = [](int levels) {
+    json v = "x";
+    for (int i = 1; i < levels; ++i) v = json::array({v});
+    return json{{"obs", v}};
+  };
+  EXPECT_EQ(admin.post("/api/PedidoDrafts/v1", nested(64)).status, 201);
+  EXPECT_TRUE(refused_as_deep(admin.post("/api/PedidoDrafts/v1", nested(65))));
+  EXPECT_EQ(admin.post("/api/PedidoDrafts/v1", {{"obs", std::string(100000, '[') + "\"{"}}).status, 201);
+  // A huge array and a long text get their ordinary answers.
+  json many = json::array();
+  for (int i = 0; i < 300000; ++i) many.push_back(i);
+  EXPECT_EQ(admin.post("/api/PedidoDrafts/v1", {{"itens", many}}).status, 413);
+  EXPECT_EQ(admin.put("/api/Usuarios/v1/me", {{"nome", std::string(3'000'000, 'a')}}).status, 400);
+  EXPECT_EQ(admin.get("/api/Usuarios/v1/me").status, 200);
+}
+
+TEST(Wire, SlowReadersOfAPictureHoldLittleMemory) {
+  TestServer server;
+  Client admin = server.login_admin();
+  std::string png = std::string("\x89PNG\r\n\x1a\n", 8);
+  for (size_t i = 0; png.size() < 5'000'000; ++i) png += char('a' + i % 26);
+  auto up = admin.upload("/api/Storage/upload", png);
+  ASSERT_EQ(up.status, 200) << up.text;
+  std::string url = up.body["data"][0]["url"];
+  const std::string path = url.substr(url.find("/api/"));
+  const long before = rss_kib(server.pid());
+
+  // 400 clients ask for it and never read: each answer waits on its socket.
+  constexpr int kReaders = 400;
+  std::vector<std::unique_ptr<Raw>> readers;
+  for (int i = 0; i < kReaders; ++i) {
+    readers.push_back(std::make_unique<Raw>(server.port(), "127.0.0.2", 4096));
+    ASSERT_TRUE(readers.back()->connected());
+    readers.back()->send(get_request(path));
+  }
+  // Sampled until every one has its answer begun, then a moment more.
+  long peak = before;
+  auto deadline = std::chrono::steady_clock::now() + 30s;
+  size_t started = 0;
+  while (started < readers.size() && std::chrono::steady_clock::now() < deadline) {
+    peak = std::max(peak, rss_kib(server.pid()));
+    pollfd p{readers[started]->fd(), POLLIN, 0};
+    if (::poll(&p, 1, 20) > 0) ++started;
+  }
+  EXPECT_EQ(started, readers.size());
+  for (int i = 0; i < 10; ++i) {
+    peak = std::max(peak, rss_kib(server.pid()));
+    std::this_thread::sleep_for(100ms);
+  }
+  // A copy of the picture per reader would be 2 GB.
+  EXPECT_LT(peak - before, 300 * 1024) << "RSS " << before << " -> " << peak << " KiB";
+  std::printf("RSS with %d slow readers of a 5 MB picture: %ld -> %ld KiB\n", kReaders, before, peak);
+
+  // One that reads gets every byte; HEAD tells the length only.
+  auto got = server.client().get(path);
+  EXPECT_EQ(got.status, 200);
+  EXPECT_TRUE(got.text == png);
+  EXPECT_EQ(got.header("Content-Type"), "image/png");
+  Raw head(server.port());
+  head.send("HEAD " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  std::string answer;
+  EXPECT_TRUE(head.closed_within(5s, &answer));
+  EXPECT_EQ(status_line(answer), "HTTP/1.1 200 OK");
+  EXPECT_NE(answer.find("Content-Length: " + std::to_string(png.size())), std::string::npos);
+  EXPECT_EQ(answer.size(), answer.find("\r\n\r\n") + 4);
+  readers.clear();
+  EXPECT_EQ(admin.get("/api/Usuarios/v1/me").status, 200);
+}
+
+TEST(Wire, SilentSocketsCannotKeepANewClientOut) {
+  // Room for 100 connections; a silent one is closed after the head's 3 s, not the idle 30.
+  TestServer server({"--max-connections", "100", "--header-seconds", "3", "--idle-seconds", "30"});
+  auto served = [&](const char* from) {
+    Raw raw(server.port(), from);
+    if (!raw.connected()) return false;
+    raw.send(get_request("/api/health"));
+    return status_line(raw.read_answers(1)) == "HTTP/1.1 200 OK";
+  };
+  {
+    // Every place taken by connections from 20 addresses that say nothing.
+    std::vector<std::unique_ptr<Raw>> silent;
+    for (int i = 0; i < 100; ++i)
+      silent.push_back(std::make_unique<Raw>(server.port(), ("127.0.0." + std::to_string(2 + i % 20)).c_str()));
+    std::this_thread::sleep_for(300ms);
+    // A new client takes the place of the one silent the longest, however often it comes.
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(served("127.0.1.1")) << i;
+    EXPECT_TRUE(served("127.0.0.2"));
+    auto t0 = std::chrono::steady_clock::now();
+    int closed = 0;
+    for (auto& r : silent) closed += r->closed_within(5s);
+    EXPECT_EQ(closed, 100);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 6s);
+  }
+  {
+    // Every place taken by heads under way (none idle), all from one network: another address
+    // of that network is refused, a client of another network takes the place of one of them.
+    std::vector<std::unique_ptr<Raw>> heads;
+    for (int i = 0; i < 100; ++i) {
+      heads.push_back(std::make_unique<Raw>(server.port(), ("127.0.0." + std::to_string(2 + i % 20)).c_str()));
+      heads.back()->send("GET /api/health HTTP/1.1\r\n");
+      if (i >= 85) std::this_thread::sleep_for(30ms);  // each read before the next comes near the cap
+    }
+    std::this_thread::sleep_for(200ms);
+    Raw same(server.port(), "127.0.0.40");
+    EXPECT_TRUE(same.closed_within(1500ms));
+    EXPECT_TRUE(served("127.0.1.1"));
+  }
+  std::this_thread::sleep_for(3500ms);
+  EXPECT_TRUE(served("127.0.0.2"));
+}
+
+TEST(Logins, AFloodFromFailedAddressesNeverAnswersTheRealUserBusy) {
+  // One check at a time; the flood claims 24 addresses through a trusted proxy's header.
+  TestServer server({"--max-hashes", "1", "--trust-proxy"});
+  auto wrong = [&](int address, int n) {
+    Client c = server.client();
+    return c
+        .send("POST", "/api/Auth/v1/login",
+              json{{"codigoEmpresa", "DEMO"}, {"username", "intruso" + std::to_string(n)}, {"password", "errada"}}
+                  .dump(),
+              "application/json", {{"X-Forwarded-For", "10.1.0." + std::to_string(address)}})
+        .status;
+  };
+  constexpr int kAddresses = 24;
+  for (int a = 1; a <= kAddresses; ++a) ASSERT_EQ(wrong(a, a), 401);
+  std::atomic<bool> stop{false};
+  std::atomic<int> busy{0}, sent{0};
+  std::vector<std::thread> flood;
+  for (int t = 0; t < 24; ++t)
+    flood.emplace_back([&, t] {
+      for (int n = 0; !stop; ++n) {
+        int s = wrong(1 + (t + n) % kAddresses, 1000 * t + n);
+        ++sent;
+        busy += s == 503;
+      }
+    });
+  std::this_thread::sleep_for(500ms);
+  std::vector<int> real;
+  for (int i = 0; i < 4; ++i)
+    real.push_back(server.client()
+                       .post("/api/Auth/v1/login", {{"codigoEmpresa", "DEMO"},
+                                                    {"username", "admin"},
+                                                    {"password", TestServer::kAdminPassword}})
+                       .status);
+  stop = true;
+  for (auto& t : flood) t.join();
+  for (int s : real) EXPECT_EQ(s, 200);
+  // The flood itself was turned away busy: the contest was real.
+  EXPECT_GT(busy.load(), 0) << sent.load() << " wrong logins";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "app/auth.h"
 #include "domain/auth.h"
 #include "domain/login_guard.h"
+#include "domain/prioridade.h"
 #include "http/api.h"
 #include "http/server.h"
 #include "http/session_cookies.h"
@@ -55,6 +56,9 @@ void login(Ctx& c) {
   std::string address = client_address(c);
   std::string user_key = domain::login_user_key(codigo, username);
   auto& guard = domain::login_guard();
+  // From an address with no failure remembered: served before the rest, so a flood of wrong
+  // logins from other addresses never answers a real user "busy".
+  const bool first = guard.clean(address);
   if (int wait = guard.begin(user_key, address)) {
     c.res.set_header("Retry-After", std::to_string(wait));
     throw ApiError(429, "Muitas tentativas de login sem sucesso. Aguarde " + wait_text(wait) + " e tente novamente.");
@@ -67,7 +71,7 @@ void login(Ctx& c) {
   {
     // The turn is taken before the user is read: a flood past the gate is refused without a
     // database connection, which the requests of those logged in need.
-    auto slot = domain::hash_gate(c.cfg.max_hashes).enter();
+    auto slot = domain::hash_gate(c.cfg.max_hashes).enter(std::chrono::seconds(5), first);
     if (!slot) {
       guard.abandoned(user_key, address);
       c.res.set_header("Retry-After", "1");
@@ -75,6 +79,8 @@ void login(Ctx& c) {
     }
     user = tw::app::auth::credencial(c.db(), codigo, username);
     c.release_db();  // not held through the hash
+    std::optional<domain::HashUrgency> urgency;
+    if (first) urgency.emplace();  // a real user's check gets its share of a busy machine
     ok = domain::verify_password(user ? user->senha_hash : dummy, password) && user;
   }
   if (!ok) {

@@ -1,8 +1,13 @@
 #include "domain/auth.h"
 
+#include "domain/prioridade.h"
+
 #include <sodium.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -25,30 +30,72 @@ namespace {
 // password changes only takes what they leave. A nice value alone is not enough: at nice 19 a
 // hash still took its full share of a core beside the list requests (list p99 26x of alone under
 // ten wrong logins a second from changing addresses, against 2.2x in the idle class).
+// The idle class gets nothing while any other thread wants the core, so a machine kept busy
+// (a backup, another program) would leave a login waiting for ever. A check made under a
+// HashUrgency (domain/prioridade.h) runs in the normal class at nice 10 from the start; another
+// not done within kIdleGrace is moved there when the system allows it (leaving the idle class
+// needs CAP_SYS_NICE or a RLIMIT_NICE that permits nice 10).
+constexpr auto kIdleGrace = std::chrono::milliseconds(250);
+constexpr int kUrgentNice = 10;
+thread_local bool t_urgent = false;
+
 template <class F>
 auto em_prioridade_baixa(F&& fn) -> decltype(fn()) {
   std::optional<decltype(fn())> out;
   std::exception_ptr erro;
+  std::mutex mu;
+  std::condition_variable cv;
+  bool done = false;
+  long tid = 0;
+  const bool urgent = t_urgent;
   std::thread t([&] {
 #if defined(__linux__)
-    // Lowering one's own priority needs no privilege; the thread ends with the hash. Where the
-    // idle class is refused (some container policies), the lowest nice value stands in.
-    sched_param none{};
-    if (sched_setscheduler(0, SCHED_IDLE, &none) != 0)
-      setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+    const auto self = static_cast<id_t>(syscall(SYS_gettid));
+    if (urgent) {
+      // Raising one's own nice value needs no privilege.
+      setpriority(PRIO_PROCESS, self, kUrgentNice);
+    } else {
+      {
+        // Known before the class changes: an idle thread may not run again for a long while.
+        std::lock_guard lock(mu);
+        tid = static_cast<long>(self);
+      }
+      // Lowering one's own priority needs no privilege; the thread ends with the hash. Where the
+      // idle class is refused (some container policies), the lowest nice value stands in.
+      sched_param none{};
+      if (sched_setscheduler(0, SCHED_IDLE, &none) != 0) setpriority(PRIO_PROCESS, self, 19);
+    }
 #endif
     try {
       out.emplace(fn());
     } catch (...) {
       erro = std::current_exception();
     }
+    std::lock_guard lock(mu);
+    done = true;
+    cv.notify_all();
   });
+  {
+    std::unique_lock lock(mu);
+    if (!urgent && !cv.wait_for(lock, kIdleGrace, [&] { return done; }) && tid > 0) {
+#if defined(__linux__)
+      // Raising the nice value first: leaving the idle class is allowed at a nice value the
+      // process may hold, and this one only lowers the thread's claim.
+      setpriority(PRIO_PROCESS, static_cast<id_t>(tid), kUrgentNice);
+      sched_param normal{};
+      sched_setscheduler(static_cast<pid_t>(tid), SCHED_OTHER, &normal);
+#endif
+    }
+  }
   t.join();
   if (erro) std::rethrow_exception(erro);
   return std::move(*out);
 }
 
 }  // namespace
+
+HashUrgency::HashUrgency() : before_(t_urgent) { t_urgent = true; }
+HashUrgency::~HashUrgency() { t_urgent = before_; }
 
 void crypto_init() {
   static const int rc = sodium_init();

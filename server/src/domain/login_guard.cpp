@@ -7,44 +7,67 @@
 
 namespace tw::domain {
 
+LoginGuard::Entry* LoginGuard::Table::find(const std::string& key) {
+  auto it = map.find(key);
+  return it == map.end() ? nullptr : &it->second;
+}
+
+LoginGuard::Entry& LoginGuard::Table::touch(const std::string& key) {
+  auto [it, added] = map.try_emplace(key);
+  if (added) {
+    order.push_front(key);
+  } else {
+    order.splice(order.begin(), order, it->second.pos);
+  }
+  it->second.pos = order.begin();
+  return it->second;
+}
+
+void LoginGuard::Table::erase(const std::string& key) {
+  auto it = map.find(key);
+  if (it == map.end()) return;
+  order.erase(it->second.pos);
+  map.erase(it);
+}
+
 void LoginGuard::prune(std::deque<Clock::time_point>& d, Clock::time_point now) const {
   while (!d.empty() && now - d.front() > std::chrono::seconds(p_.window)) d.pop_front();
 }
 
 int LoginGuard::wait_for(Table& t, const std::string& key, int free, int max_delay, Clock::time_point now) {
-  auto it = t.find(key);
-  if (it == t.end()) return 0;
-  prune(it->second, now);
-  int n = static_cast<int>(it->second.size());
+  Entry* e = t.find(key);
+  if (!e) return 0;
+  t.order.splice(t.order.begin(), t.order, e->pos);  // seen again: the last to go
+  prune(e->times, now);
+  int n = static_cast<int>(e->times.size());
+  if (n == 0) {
+    t.erase(key);
+    return 0;
+  }
   if (n < free) return 0;
   // 2 s after reaching the limit, doubling with each further failure.
   int64_t delay = std::min<int64_t>(max_delay, int64_t{2} << std::min(n - free, 20));
-  auto ready = it->second.back() + std::chrono::seconds(delay);
+  auto ready = e->times.back() + std::chrono::seconds(delay);
   if (now >= ready) return 0;
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(ready - now).count();
   return static_cast<int>((ms + 999) / 1000);
 }
 
 void LoginGuard::count(Table& t, const std::string& key, Clock::time_point now) {
-  auto& d = t[key];
+  auto& d = t.touch(key).times;
   d.push_back(now);
   if (d.size() > 64) d.pop_front();  // enough to reach the longest delay
 }
 
 void LoginGuard::take_back(Table& t, const std::string& key) {
-  auto it = t.find(key);
-  if (it == t.end()) return;
-  if (!it->second.empty()) it->second.pop_back();
-  if (it->second.empty()) t.erase(it);
+  Entry* e = t.find(key);
+  if (!e) return;
+  if (!e->times.empty()) e->times.pop_back();
+  if (e->times.empty()) t.erase(key);
 }
 
-void LoginGuard::bound(Table& t, Clock::time_point now) {
-  if (t.size() < p_.max_keys) return;
-  for (auto it = t.begin(); it != t.end();) {
-    prune(it->second, now);
-    it = it->second.empty() ? t.erase(it) : std::next(it);
-  }
-  if (t.size() >= p_.max_keys) t.clear();
+void LoginGuard::bound(Table& t) {
+  while (!t.order.empty() && t.map.size() >= p_.max_keys) t.erase(t.order.back());
 }
 
 int LoginGuard::begin(const std::string& user_key, const std::string& address, Clock::time_point now) {
@@ -52,8 +75,8 @@ int LoginGuard::begin(const std::string& user_key, const std::string& address, C
   int wait = std::max(wait_for(addresses_, address, p_.address_free, p_.address_max_delay, now),
                       wait_for(users_, user_key, p_.user_free, p_.user_max_delay, now));
   if (wait > 0) return wait;
-  bound(users_, now);
-  bound(addresses_, now);
+  if (!users_.find(user_key)) bound(users_);
+  if (!addresses_.find(address)) bound(addresses_);
   count(users_, user_key, now);
   count(addresses_, address, now);
   return 0;
@@ -62,8 +85,8 @@ int LoginGuard::begin(const std::string& user_key, const std::string& address, C
 void LoginGuard::failed(const std::string& user_key, const std::string& address, Clock::time_point now) {
   std::lock_guard lock(mu_);
   for (auto* t : {&users_, &addresses_}) {
-    auto it = t->find(t == &users_ ? user_key : address);
-    if (it != t->end() && !it->second.empty()) it->second.back() = std::max(it->second.back(), now);
+    Entry* e = t->find(t == &users_ ? user_key : address);
+    if (e && !e->times.empty()) e->times.back() = std::max(e->times.back(), now);
   }
 }
 
@@ -79,6 +102,21 @@ void LoginGuard::abandoned(const std::string& user_key, const std::string& addre
   take_back(addresses_, address);
 }
 
+bool LoginGuard::clean(const std::string& address, Clock::time_point now) {
+  std::lock_guard lock(mu_);
+  Entry* e = addresses_.find(address);
+  if (!e) return true;
+  prune(e->times, now);
+  if (!e->times.empty()) return false;
+  addresses_.erase(address);
+  return true;
+}
+
+size_t LoginGuard::remembered_addresses() {
+  std::lock_guard lock(mu_);
+  return addresses_.map.size();
+}
+
 LoginGuard& login_guard() {
   static LoginGuard guard;
   return guard;
@@ -90,12 +128,21 @@ std::string login_user_key(const std::string& codigo, const std::string& usernam
   return c + "\n" + username_key(username);
 }
 
-HashGate::Slot HashGate::enter(std::chrono::milliseconds patience) {
+HashGate::Slot HashGate::enter(std::chrono::milliseconds patience, bool first) {
   std::unique_lock lock(mu_);
-  if (busy_ >= running_) {
+  if (first) {
+    // Its own line, of the same length: a flood never fills it, and it goes before the others.
+    if (busy_ >= running_) {
+      if (queued_first_ >= waiting_) return Slot(nullptr);
+      ++queued_first_;
+      bool turn = cv_.wait_for(lock, patience, [this] { return busy_ < running_; });
+      --queued_first_;
+      if (!turn) return Slot(nullptr);
+    }
+  } else if (busy_ >= running_ || queued_first_ > 0) {
     if (queued_ >= waiting_) return Slot(nullptr);
     ++queued_;
-    bool turn = cv_.wait_for(lock, patience, [this] { return busy_ < running_; });
+    bool turn = cv_.wait_for(lock, patience, [this] { return busy_ < running_ && queued_first_ == 0; });
     --queued_;
     if (!turn) return Slot(nullptr);
   }
@@ -108,7 +155,7 @@ void HashGate::leave() {
     std::lock_guard lock(mu_);
     --busy_;
   }
-  cv_.notify_one();
+  cv_.notify_all();
 }
 
 int hashes_at_once(int configured) {

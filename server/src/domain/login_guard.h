@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -20,7 +21,7 @@ struct LoginPolicy {
   int address_free = 20;    // failures from one address (any user) before delays start
   int address_max_delay = 15 * 60;
   int window = 15 * 60;      // failures older than this are forgotten
-  size_t max_keys = 100000;  // memory bound of each table
+  size_t max_keys = 100000;  // memory bound of each table: past it the least recently seen key goes
 };
 
 // Failed logins per user (company code and user name, whether they exist or not) and per
@@ -39,14 +40,30 @@ public:
   void succeeded(const std::string& user_key, const std::string& address);
   // The password was not checked (server busy): the attempt is taken back.
   void abandoned(const std::string& user_key, const std::string& address);
+  // No failure (nor attempt under way) from this address is remembered.
+  bool clean(const std::string& address, Clock::time_point now = Clock::now());
+  size_t remembered_addresses();
 
 private:
-  using Table = std::unordered_map<std::string, std::deque<Clock::time_point>>;
+  // Failures per key, with the keys in order of last use: a flood of new keys pushes out the
+  // oldest ones, never the whole table (the failures of real users seen lately stay).
+  using Order = std::list<std::string>;
+  struct Entry {
+    std::deque<Clock::time_point> times;
+    Order::iterator pos;
+  };
+  struct Table {
+    std::unordered_map<std::string, Entry> map;
+    Order order;  // most recently used first
+    Entry* find(const std::string& key);
+    Entry& touch(const std::string& key);
+    void erase(const std::string& key);
+  };
   void prune(std::deque<Clock::time_point>& d, Clock::time_point now) const;
   int wait_for(Table& t, const std::string& key, int free, int max_delay, Clock::time_point now);
   static void count(Table& t, const std::string& key, Clock::time_point now);
   static void take_back(Table& t, const std::string& key);
-  void bound(Table& t, Clock::time_point now);
+  void bound(Table& t);
 
   LoginPolicy p_;
   std::mutex mu_;
@@ -75,14 +92,16 @@ public:
   private:
     HashGate* g_;
   };
-  Slot enter(std::chrono::milliseconds patience = std::chrono::seconds(5));
+  // `first`: a caller to serve before the others (a login from an address that never failed);
+  // it waits in a line of its own and takes the next free turn.
+  Slot enter(std::chrono::milliseconds patience = std::chrono::seconds(5), bool first = false);
 
 private:
   void leave();
   std::mutex mu_;
   std::condition_variable cv_;
   int running_, waiting_;
-  int busy_ = 0, queued_ = 0;
+  int busy_ = 0, queued_ = 0, queued_first_ = 0;
 };
 
 // Password checks at once: `configured`, or when 0 half the processors (1 to 4).

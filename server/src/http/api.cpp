@@ -1,5 +1,6 @@
 #include "http/api.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "domain/money.h"
@@ -84,8 +85,35 @@ std::string Ctx::query(std::string_view name) const { return req.get_param_value
 
 bool Ctx::has_query(std::string_view name) const { return req.has_param(name); }
 
+size_t json_nesting(std::string_view text, size_t limit) {
+  size_t depth = 0, deepest = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char ch = text[i];
+    if (in_string) {
+      if (ch == '\\')
+        ++i;
+      else if (ch == '"')
+        in_string = false;
+    } else if (ch == '"') {
+      in_string = true;
+    } else if (ch == '[' || ch == '{') {
+      if (++depth > limit) return depth;
+      deepest = std::max(deepest, depth);
+    } else if ((ch == ']' || ch == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 json Ctx::body_any() const {
   if (trim(req.body).empty()) bad_request("Corpo da requisição vazio: envie um JSON.");
+  // Parsing is iterative, but copying, comparing and writing a document recurse once per level:
+  // a deep one would end the process on its stack.
+  if (json_nesting(req.body, kMaxJsonDepth) > kMaxJsonDepth)
+    bad_request("JSON com aninhamento profundo demais no corpo da requisição (máximo de " +
+                std::to_string(kMaxJsonDepth) + " níveis).");
   json j = json::parse(req.body, nullptr, false);
   if (j.is_discarded()) bad_request("JSON inválido no corpo da requisição.");
   return j;

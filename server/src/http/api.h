@@ -34,6 +34,9 @@ public:
 [[noreturn]] void not_found(std::string msg);    // 404
 [[noreturn]] void conflict(std::string msg);     // 409
 [[noreturn]] void too_large(std::string msg);    // 413
+// 507: the server's disk is full; nothing of the request was kept.
+inline constexpr const char* kNoSpaceMessage =
+    "Sem espaço em disco no servidor: nada foi gravado. Libere espaço no disco do servidor e tente novamente.";
 // A use case's refusal answered with its status and message.
 [[noreturn]] void refuse(const domain::Recusa& r);
 
@@ -93,7 +96,8 @@ public:
   std::string query(std::string_view name) const;
   bool has_query(std::string_view name) const;
 
-  // Body parsed as JSON; 400 with a Portuguese message when malformed or of the wrong shape.
+  // Body parsed as JSON; 400 with a Portuguese message when malformed, nested deeper than
+  // kMaxJsonDepth or of the wrong shape.
   json body_object() const;
   json body_array() const;
   json body_any() const;
@@ -113,6 +117,12 @@ private:
   store::Pool& pool_;
   std::optional<store::Pool::Lease> lease_;
 };
+
+// Arrays and objects inside one another in a request body; this API needs a handful.
+inline constexpr size_t kMaxJsonDepth = 64;
+// The deepest nesting of arrays and objects in `text` (strings skipped), counted no further
+// than just past `limit`. Brackets out of balance are left to the parser.
+size_t json_nesting(std::string_view text, size_t limit);
 
 using Handler = std::function<void(Ctx&)>;
 
@@ -194,8 +204,12 @@ using store::like_contains;  // store/paging.h
 // missing required value. Text is trimmed; an empty text counts as missing for required fields.
 class Body {
 public:
-  // Keeps its own copy: `Body b(c.body_object())` must not dangle.
-  explicit Body(json obj) : obj_(std::move(obj)) {}
+  // Reads `obj` where it is (the caller keeps it alive); a temporary is moved in and kept, so
+  // `Body b(c.body_object())` does not dangle. Never a copy.
+  explicit Body(const json& obj) : obj_(obj) {}
+  explicit Body(json&& obj) : owned_(std::move(obj)), obj_(owned_) {}
+  Body(const Body&) = delete;
+  Body& operator=(const Body&) = delete;
   bool has(std::string_view key) const;                                                        // present and not null
   std::string text(std::string_view key, std::string_view label, size_t max_len = 500) const;  // required
   std::optional<std::string> opt_text(std::string_view key, std::string_view label, size_t max_len = 500) const;
@@ -209,7 +223,8 @@ public:
   const json& raw() const { return obj_; }
 
 private:
-  json obj_;
+  json owned_;
+  const json& obj_;
 };
 
 }  // namespace tw::http

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -29,11 +30,20 @@ namespace bhttp = boost::beast::http;
 using tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using BeastResponse = bhttp::response<bhttp::string_body>;
+using FileResponse = bhttp::response<bhttp::file_body>;
+
+// An answer ready to write: text held in memory, or a file read as it is sent.
+struct Answer {
+  std::shared_ptr<BeastResponse> text;
+  std::shared_ptr<FileResponse> file;
+  explicit operator bool() const { return text || file; }
+};
 
 namespace {
 
 constexpr size_t kFirstRead = 1024;        // what an idle connection reads into when it wakes
 constexpr size_t kKeptBuffer = 16 * 1024;  // larger read buffers are given back between requests
+constexpr int kFileSendBuffer = 256 * 1024;  // socket send buffer while a file is sent
 
 // Bytes of request bodies held in memory at once, over all connections.
 class BodyBudget {
@@ -88,22 +98,49 @@ bool bad_header_value(std::string_view v) {
   return v.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-std::shared_ptr<BeastResponse> to_beast(Response res, bool keep_alive, bool head_only) {
-  auto out = std::make_shared<BeastResponse>();
-  int status = res.status < 0 ? 200 : res.status;
-  out->version(11);
-  out->result(static_cast<unsigned>(status));
+template <class Message>
+void fill_head(Message& out, const Response& res, int status, bool keep_alive) {
+  out.version(11);
+  out.result(static_cast<unsigned>(status));
   for (auto& [k, v] : res.headers) {
     if (iequals(k, "Content-Length") || iequals(k, "Connection") || iequals(k, "Transfer-Encoding")) continue;
-    out->insert(k, v);
+    out.insert(k, v);
   }
+  out.set(bhttp::field::connection, keep_alive ? "keep-alive" : "close");
+}
+
+Answer to_beast(Response res, bool keep_alive, bool head_only) {
+  int status = res.status < 0 ? 200 : res.status;
   bool bodyless = status == 204 || status == 304 || status < 200;
+  if (res.file && !bodyless && !head_only) {
+    // The descriptor is the handler's; the body gets its own, closed when the answer is done.
+    beast::error_code ec;
+    bhttp::file_body::value_type body;
+    int fd = ::fcntl(res.file->fd, F_DUPFD_CLOEXEC, 0);
+    if (fd >= 0) {
+      beast::file f;
+      f.native_handle(fd);
+      body.reset(std::move(f), ec);
+    }
+    if (fd >= 0 && !ec) {
+      auto out = std::make_shared<FileResponse>();
+      fill_head(*out, res, status, keep_alive);
+      out->body() = std::move(body);
+      out->prepare_payload();
+      out->set(bhttp::field::connection, keep_alive ? "keep-alive" : "close");
+      return {nullptr, std::move(out)};
+    }
+    res.headers.clear();
+    status = 500;
+    res.body.clear();
+  }
+  auto out = std::make_shared<BeastResponse>();
+  fill_head(*out, res, status, keep_alive);
   if (!bodyless) {
-    out->content_length(res.body.size());
+    out->content_length(res.file && status != 500 ? res.file->size : res.body.size());
     if (!head_only) out->body() = std::move(res.body);
   }
-  out->set(bhttp::field::connection, keep_alive ? "keep-alive" : "close");
-  return out;
+  return {std::move(out), nullptr};
 }
 
 }  // namespace
@@ -132,6 +169,11 @@ struct Listener::Impl {
   std::mutex reg_mu;
   std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
   std::unordered_map<std::string, size_t> per_address;
+  std::unordered_map<std::string, size_t> per_group;
+  // Connections waiting for the first byte of a request, the longest waiting first: the first
+  // to go when the server nears its cap.
+  std::list<Session*> idle_order;
+  size_t closing = 0;  // connections told to close that have not left yet
 
   // Requests waiting for a worker. Costly requests that anyone can send (logins) wait in a lane
   // of their own, served by a few threads: a flood of them fills that lane and is refused there,
@@ -140,6 +182,7 @@ struct Listener::Impl {
     std::mutex mu;
     std::condition_variable cv;
     std::deque<Job> queue;
+    std::deque<Job> first;  // taken before `queue`, with a bound of its own (max)
     size_t max = 0;
     bool stop = false;
   };
@@ -162,41 +205,35 @@ struct Listener::Impl {
     for (Lane* l : {&lane, &slow_lane}) {
       std::lock_guard lock(l->mu);
       l->queue.clear();
+      l->first.clear();
     }
     if (spare_fd >= 0) ::close(spare_fd);
   }
 
   // ---- connection registry ----
 
-  bool admit(const std::string& addr) {
-    std::lock_guard lock(reg_mu);
-    if (sessions.size() >= opts.max_connections) return false;
-    auto& n = per_address[addr];
-    if (n >= opts.max_connections_per_address) return false;
-    ++n;
-    return true;
-  }
+  // Room for a new connection from `addr`. Near the cap the connection idle the longest is
+  // closed to make room, whoever holds it; at the cap with none idle, a newcomer whose address
+  // group holds fewer connections than the largest group takes the place of one of that group's.
+  // So connections that say nothing cannot keep the server full, and no one group can keep a
+  // client of another out. Returns the admitted session (registered) or null.
+  std::shared_ptr<Session> admit(tcp::socket&& s, const std::string& addr, const std::string& group);
 
-  void enlist(const std::shared_ptr<Session>& s) {
-    std::lock_guard lock(reg_mu);
-    sessions.emplace(s.get(), s);
-  }
+  // Under reg_mu: tells `victim` to close; it leaves the count when it has.
+  void evict_locked(Session* victim);
 
-  void leave(Session* s, const std::string& addr) {
-    std::lock_guard lock(reg_mu);
-    sessions.erase(s);
-    auto it = per_address.find(addr);
-    if (it != per_address.end() && --it->second == 0) per_address.erase(it);
-  }
+  void leave(Session* s);
+  void set_idle(Session* s, bool idle);
 
   // ---- jobs ----
 
   // Moves the job into the lane's queue unless it is full.
-  static bool enqueue(Lane& l, Job& job) {
+  static bool enqueue(Lane& l, Job& job, bool first = false) {
     {
       std::lock_guard lock(l.mu);
-      if (l.queue.size() >= l.max) return false;
-      l.queue.push_back(std::move(job));
+      auto& q = first ? l.first : l.queue;
+      if (q.size() >= l.max) return false;
+      q.push_back(std::move(job));
     }
     l.cv.notify_one();
     return true;
@@ -255,15 +292,25 @@ struct Listener::Impl::Session : std::enable_shared_from_this<Session> {
   Clock::time_point started;
   Request cur;      // the request whose body is being read
   BodyLease lease;  // its share of the body budget
-  std::shared_ptr<BeastResponse> out;
+  Answer out;
   std::atomic<bool> gone{false};  // hung up while a worker had the request
   bool busy = false;              // a worker has the request
   bool watching = false;          // a wait for a hang-up is pending
   bool idle = false;              // waiting for the first byte of a request
+  bool spoke = false;             // a request has begun on this connection
+  std::string group;              // the address's network (/24, /64): one client's share
+  // Registry state, under L.reg_mu.
+  bool evicted = false;
+  bool listed_idle = false;
+  std::list<Session*>::iterator idle_pos;
 
-  Session(Impl& l, tcp::socket&& s, std::string addr)
-      : L(l), stream(std::move(s)), buffer(l.opts.max_head_bytes + 8 * 1024), remote(std::move(addr)) {}
-  ~Session() { L.leave(this, remote); }
+  Session(Impl& l, tcp::socket&& s, std::string addr, std::string grp)
+      : L(l),
+        stream(std::move(s)),
+        buffer(l.opts.max_head_bytes + 8 * 1024),
+        remote(std::move(addr)),
+        group(std::move(grp)) {}
+  ~Session() { L.leave(this); }
 
   void start() {
     net::dispatch(stream.get_executor(), [self = shared_from_this()] { self->wait_request(); });
@@ -287,10 +334,14 @@ struct Listener::Impl::Session : std::enable_shared_from_this<Session> {
     if (buffer.size() > 0) return read_head();  // pipelined
     if (buffer.capacity() > kKeptBuffer) buffer.shrink_to_fit();
     idle = true;
-    stream.expires_after(std::chrono::seconds(L.opts.idle_seconds));
+    L.set_idle(this, true);
+    // A new connection has the head's time to begin; one kept alive after an answer, the idle time.
+    stream.expires_after(std::chrono::seconds(spoke ? L.opts.idle_seconds : L.opts.head_seconds));
     stream.async_read_some(buffer.prepare(kFirstRead), [self = shared_from_this()](beast::error_code ec, size_t n) {
       self->idle = false;
+      self->L.set_idle(self.get(), false);
       if (ec) return;
+      self->spoke = true;
       self->buffer.commit(n);
       self->read_head();
     });
@@ -380,8 +431,8 @@ struct Listener::Impl::Session : std::enable_shared_from_this<Session> {
       return write(to_beast(std::move(res), keep_alive, head_only), keep_alive);
     }
     Job job{shared_from_this(), std::move(req), keep_alive, head_only, std::move(lease)};
-    bool slow = L.opts.slow_workers > 0 && L.cb.slow && L.cb.slow(job.req);
-    if (!enqueue(slow ? L.slow_lane : L.lane, job)) {
+    int slow = L.opts.slow_workers > 0 && L.cb.slow ? L.cb.slow(job.req) : 0;
+    if (!enqueue(slow ? L.slow_lane : L.lane, job, slow == 2)) {
       job.session.reset();
       job.lease.reset();
       return refuse(job.req, 503, keep_alive);
@@ -409,21 +460,30 @@ struct Listener::Impl::Session : std::enable_shared_from_this<Session> {
   }
 
   // On the connection's strand, with the worker's answer.
-  void complete(std::shared_ptr<BeastResponse> answer, bool keep_alive) {
+  void complete(Answer answer, bool keep_alive) {
     busy = false;
-    if (gone.load()) return close_now();
+    if (gone.load() || !answer) return close_now();
     write(std::move(answer), keep_alive);
   }
 
-  void write(std::shared_ptr<BeastResponse> answer, bool keep_alive) {
+  void write(Answer answer, bool keep_alive) {
     out = std::move(answer);
     stream.expires_after(std::chrono::seconds(L.opts.write_seconds));
-    bhttp::async_write(stream, *out, [self = shared_from_this(), keep_alive](beast::error_code ec, size_t) {
-      self->out.reset();
+    auto done = [self = shared_from_this(), keep_alive](beast::error_code ec, size_t) {
+      self->out = Answer{};
       if (ec) return;
       if (!keep_alive) return self->close_now();
       self->wait_request();
-    });
+    };
+    if (out.file) {
+      // A file's bytes wait in the kernel for a client that does not read; left to grow, the
+      // socket's buffer takes megabytes per such client and starves every other socket.
+      beast::error_code ec;
+      stream.socket().set_option(net::socket_base::send_buffer_size(kFileSendBuffer), ec);
+      bhttp::async_write(stream, *out.file, std::move(done));
+    } else {
+      bhttp::async_write(stream, *out.text, std::move(done));
+    }
   }
 
   Request bare() const {
@@ -447,8 +507,8 @@ struct Listener::Impl::Session : std::enable_shared_from_this<Session> {
     parser.reset();
     out = to_beast(std::move(res), false, false);
     stream.expires_after(std::chrono::seconds(L.opts.write_seconds));
-    bhttp::async_write(stream, *out, [self = shared_from_this()](beast::error_code ec, size_t) {
-      self->out.reset();
+    bhttp::async_write(stream, *out.text, [self = shared_from_this()](beast::error_code ec, size_t) {
+      self->out = Answer{};
       if (!ec) self->linger();
     });
   }
@@ -489,16 +549,98 @@ void Listener::Impl::on_accept(beast::error_code ec, tcp::socket s) {
   beast::error_code e2;
   auto ep = s.remote_endpoint(e2);
   if (!e2 && !stopping.load()) {
-    std::string addr = ep.address().to_string();
-    if (admit(addr)) {
-      s.set_option(tcp::no_delay(true), e2);
-      auto session = std::make_shared<Session>(*this, std::move(s), std::move(addr));
-      enlist(session);
-      session->start();
+    auto ip = ep.address();
+    if (ip.is_v6() && ip.to_v6().is_v4_mapped()) ip = net::ip::make_address_v4(net::ip::v4_mapped, ip.to_v6());
+    std::string group;
+    if (ip.is_v4()) {
+      auto b = ip.to_v4().to_bytes();
+      group = std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + ".0/24";
+    } else {
+      auto b = ip.to_v6().to_bytes();
+      for (size_t i = 8; i < b.size(); ++i) b[i] = 0;
+      group = net::ip::address_v6(b).to_string() + "/64";
     }
+    s.set_option(tcp::no_delay(true), e2);
+    if (auto session = admit(std::move(s), ip.to_string(), group)) session->start();
   }
   // A refused socket closes here.
   do_accept();
+}
+
+std::shared_ptr<Listener::Impl::Session> Listener::Impl::admit(tcp::socket&& s, const std::string& addr,
+                                                              const std::string& group) {
+  std::lock_guard lock(reg_mu);
+  auto& n = per_address[addr];
+  if (n >= opts.max_connections_per_address) {
+    if (n == 0) per_address.erase(addr);
+    return nullptr;
+  }
+  const size_t cap = opts.max_connections;
+  const size_t near = cap - cap / 10;
+  size_t live = sessions.size() - closing;
+  if (live >= near && !idle_order.empty()) {
+    evict_locked(idle_order.front());
+    --live;
+  }
+  if (live >= cap) {
+    // None idle: the largest group gives up one connection to a newcomer of a smaller one.
+    std::string largest;
+    size_t most = 0;
+    for (auto& [g, c] : per_group)
+      if (c > most) most = c, largest = g;
+    auto mine = per_group.find(group);
+    size_t have = mine == per_group.end() ? 0 : mine->second;
+    Session* victim = nullptr;
+    if (most > have + 1)
+      for (auto& [p, w] : sessions)
+        if (!p->evicted && p->group == largest) {
+          victim = p;
+          break;
+        }
+    if (!victim) {
+      if (n == 0) per_address.erase(addr);
+      return nullptr;
+    }
+    evict_locked(victim);
+  }
+  ++n;
+  ++per_group[group];
+  auto session = std::make_shared<Session>(*this, std::move(s), addr, group);
+  sessions.emplace(session.get(), session);
+  return session;
+}
+
+void Listener::Impl::evict_locked(Session* victim) {
+  if (victim->evicted) return;
+  victim->evicted = true;
+  ++closing;
+  if (victim->listed_idle) {
+    idle_order.erase(victim->idle_pos);
+    victim->listed_idle = false;
+  }
+  auto it = sessions.find(victim);
+  if (it == sessions.end()) return;
+  if (auto v = it->second.lock()) net::post(v->stream.get_executor(), [v] { v->close_now(); });
+}
+
+void Listener::Impl::leave(Session* s) {
+  std::lock_guard lock(reg_mu);
+  sessions.erase(s);
+  if (s->evicted) --closing;
+  if (s->listed_idle) idle_order.erase(s->idle_pos);
+  s->listed_idle = false;
+  if (auto it = per_address.find(s->remote); it != per_address.end() && --it->second == 0) per_address.erase(it);
+  if (auto it = per_group.find(s->group); it != per_group.end() && --it->second == 0) per_group.erase(it);
+}
+
+void Listener::Impl::set_idle(Session* s, bool idle) {
+  std::lock_guard lock(reg_mu);
+  if (s->evicted || idle == s->listed_idle) return;
+  if (idle)
+    s->idle_pos = idle_order.insert(idle_order.end(), s);
+  else
+    idle_order.erase(s->idle_pos);
+  s->listed_idle = idle;
 }
 
 void Listener::Impl::begin_drain() {
@@ -525,15 +667,16 @@ void Listener::Impl::worker_loop(Lane& l) {
     Job job;
     {
       std::unique_lock lock(l.mu);
-      l.cv.wait(lock, [&l] { return l.stop || !l.queue.empty(); });
-      if (l.queue.empty()) return;
-      job = std::move(l.queue.front());
-      l.queue.pop_front();
+      l.cv.wait(lock, [&l] { return l.stop || !l.first.empty() || !l.queue.empty(); });
+      auto& q = !l.first.empty() ? l.first : l.queue;
+      if (q.empty()) return;
+      job = std::move(q.front());
+      q.pop_front();
     }
     if (job.session->gone.load()) {
       // The client left while the request waited: nobody would read the answer.
       auto s = std::move(job.session);
-      net::post(s->stream.get_executor(), [s] { s->complete(nullptr, false); });
+      net::post(s->stream.get_executor(), [s] { s->complete(Answer{}, false); });
       continue;
     }
     Response res;
@@ -609,6 +752,7 @@ void Listener::run() {
       std::lock_guard lock(l->mu);
       l->stop = true;
       l->queue.clear();
+      l->first.clear();
     }
     l->cv.notify_all();
   }

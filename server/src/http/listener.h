@@ -44,8 +44,9 @@ struct ListenerCallbacks {
   // On an I/O thread, after the head and before the body is read: 0 to go on, or the status to
   // refuse with (the body is then never read). May be empty.
   std::function<int(const Request&, uint64_t body_length)> check_head;
-  // On an I/O thread, with the request read whole: true sends it to the slow lane. May be empty.
-  std::function<bool(const Request&)> slow;
+  // On an I/O thread, with the request read whole: 1 sends it to the slow lane, 2 to the slow
+  // lane ahead of those sent with 1 (a queue of its own, as long), 0 to the workers. May be empty.
+  std::function<int(const Request&)> slow;
   // On a worker thread.
   std::function<void(Request&, Response&)> handle;
   // A request refused by the HTTP layer itself (malformed 400, too large 413, chunked 411,

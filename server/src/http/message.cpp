@@ -1,5 +1,7 @@
 #include "http/message.h"
 
+#include <unistd.h>
+
 namespace tw::http {
 
 namespace {
@@ -74,6 +76,10 @@ UploadedFile Request::get_file_value(std::string_view field) const {
 }
 
 // ---- Response ----
+
+OpenFile::~OpenFile() {
+  if (fd >= 0) ::close(fd);
+}
 
 void Response::set_header(std::string_view name, std::string value) {
   for (auto& [k, v] : headers)

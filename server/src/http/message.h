@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,10 +45,22 @@ struct Request {
   UploadedFile get_file_value(std::string_view field) const;
 };
 
+// A file answered as the body: the listener sends it from disk a few KiB at a time, as the
+// client takes them, so an answer never holds a whole file in memory.
+struct OpenFile {
+  OpenFile(int fd, uint64_t size) : fd(fd), size(size) {}
+  ~OpenFile();
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd;
+  uint64_t size;
+};
+
 struct Response {
   int status = -1;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  std::shared_ptr<const OpenFile> file;  // when set, the body instead of `body`
 
   void set_header(std::string_view name, std::string value);  // replaces one of the same name
   void add_header(std::string name, std::string value);       // Set-Cookie may repeat

@@ -1,6 +1,7 @@
 #include "http/server.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "api/storage.h"
 #include "domain/auth.h"
 #include "domain/clock.h"
 #include "domain/login_guard.h"
@@ -22,6 +24,7 @@
 #include "http/listener.h"
 #include "http/session_cookies.h"
 #include "store/alteracoes_repo.h"
+#include "store/disco_cheio.h"
 #include "store/sessoes_repo.h"
 #include "store/usuarios_repo.h"
 
@@ -218,13 +221,49 @@ struct Server::Impl {
   std::mutex watch_mu;
   std::condition_variable watch_cv;
   bool watch_stop = false;
+  // Removes the pictures no record uses (api/storage.h), a few times within their age.
+  std::thread sweeper;
 
   Impl(AppConfig c, store::Pool& p)
       : cfg(std::move(c)),
         pool(p),
         sessions(kSessionEntries, std::chrono::seconds(cfg.cache_seconds)),
         answers(kAnswerEntries, kAnswerBytes, std::chrono::seconds(cfg.cache_seconds)) {}
-  ~Impl() { stop_watch(); }
+  ~Impl() {
+    stop_watch();
+    stop_sweep();
+  }
+
+  void start_sweep() {
+    auto every = std::chrono::seconds(std::clamp(cfg.storage_orphan_seconds / 4, 1, 3600));
+    sweeper = std::thread([this, every] {
+      std::unique_lock lock(watch_mu);
+      while (!watch_cv.wait_for(lock, every, [this] { return sweep_stop; })) {
+        lock.unlock();
+        try {
+          if (size_t n = api::storage::varrer(cfg, pool); n > 0 && !cfg.quiet) {
+            std::lock_guard log_lock(g_log_mu);
+            std::printf("%s %zu imagens sem uso removidas\n", domain::now_iso().c_str(), n);
+            std::fflush(stdout);
+          }
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "erro ao remover imagens sem uso: %s\n", e.what());
+        }
+        lock.lock();
+      }
+    });
+  }
+
+  void stop_sweep() {
+    if (!sweeper.joinable()) return;
+    {
+      std::lock_guard lock(watch_mu);
+      sweep_stop = true;
+    }
+    watch_cv.notify_all();
+    sweeper.join();
+  }
+  bool sweep_stop = false;
 
   // The count as the server starts is read before it serves: nothing kept can be older.
   void start_watch() {
@@ -387,10 +426,19 @@ struct Server::Impl {
 
   // On the I/O thread, for every request not answered from memory: the method is looked at first,
   // so requests of a method no slow route has pay no route lookup here.
-  bool slow_route(const Request& req) const {
-    if (!slow_methods.count(req.method)) return false;
+  // The lane of a request: 0 the workers', 1 the slow lane, 2 the slow lane ahead of the rest
+  // (an address with no failed login remembered: a flood of wrong logins from other addresses
+  // fills the slow lane's queue, never this one).
+  int slow_route(const Request& req) const {
+    if (!slow_methods.count(req.method)) return 0;
     const CompiledRoute* r = route_of(req);
-    return r && r->slow_lane;
+    if (!r || !r->slow_lane) return 0;
+    std::string address = req.remote_addr;
+    if (cfg.trust_proxy) {
+      std::string fwd = req.get_header_value("X-Forwarded-For");
+      if (!fwd.empty()) address = domain::trim(fwd.substr(0, fwd.find(',')));
+    }
+    return domain::login_guard().clean(address) ? 2 : 1;
   }
 
   bool upload_route(const Request& req) const {
@@ -398,13 +446,17 @@ struct Server::Impl {
     return r && r->multipart;
   }
 
-  // Before the body is read. A state-changing request with a body must say it is JSON (the
-  // upload route: a multipart form): a plain HTML form of another site can send neither
-  // without a preflight, so it cannot post on behalf of a logged-in user.
+  // Before the body is read. A browser names the page's origin on every request that changes
+  // something: one from another site is refused before it runs, with or without a body (an
+  // empty POST, a form, a logout). Programs that are not browsers send no Origin. A
+  // state-changing request with a body must also say it is JSON (the upload route: a multipart
+  // form), which a plain HTML form cannot send without a preflight.
   int check_head(const Request& req, uint64_t body_length) const {
-    if (body_length == 0) return 0;
     const std::string& m = req.method;
     if (m != "POST" && m != "PUT" && m != "PATCH" && m != "DELETE") return 0;
+    for (size_t i = 0, n = req.get_header_value_count("Origin"); i < n; ++i)
+      if (!origin_allowed(req.get_header_value("Origin", i))) return 403;
+    if (body_length == 0) return 0;
     std::string media = media_type(req);
     if (upload_route(req)) return media == "multipart/form-data" ? 0 : 415;
     return media == "application/json" ? 0 : 415;
@@ -508,6 +560,9 @@ struct Server::Impl {
       if (keeps && res.status == 200 && res.body.size() <= kMaxKeptAnswer) keep_answer(ctx, key, dep, generation);
     } catch (const ApiError& e) {
       send_error(res, e.status, e.what());
+    } catch (const store::DiskFull& e) {
+      std::fprintf(stderr, "disco cheio em %s %s: %s\n", req.method.c_str(), best->pattern.c_str(), e.what());
+      send_error(res, 507, kNoSpaceMessage);
     } catch (const store::DbError& e) {
       if (e.unique_violation) {
         send_error(res, 409, "Já existe um registro com estes dados.");
@@ -519,6 +574,13 @@ struct Server::Impl {
       }
     } catch (const json::exception& e) {
       send_error(res, 400, "Dados inválidos no corpo da requisição.");
+    } catch (const std::system_error& e) {
+      const int err = e.code().value();
+      if (e.code().category() == std::generic_category() || e.code().category() == std::system_category()) {
+        if (err == ENOSPC || err == EDQUOT) return send_error(res, 507, kNoSpaceMessage);
+      }
+      std::fprintf(stderr, "erro interno em %s %s: %s\n", req.method.c_str(), best->pattern.c_str(), e.what());
+      send_error(res, 500, "Erro interno. Tente novamente.");
     } catch (const std::exception& e) {
       std::fprintf(stderr, "erro interno em %s %s: %s\n", req.method.c_str(), best->pattern.c_str(), e.what());
       send_error(res, 500, "Erro interno. Tente novamente.");
@@ -550,6 +612,9 @@ struct Server::Impl {
         break;
       case 431:
         send_error(res, 431, "Cabeçalhos da requisição muito grandes.");
+        break;
+      case 403:
+        send_error(res, 403, "Origem não permitida.");
         break;
       case 400:
         send_error(res, 400, "Requisição malformada.");
@@ -627,8 +692,10 @@ int Server::bind() {
 void Server::run() {
   auto& I = *impl_;
   if (I.cfg.cache_seconds > 0) I.start_watch();
+  if (I.cfg.storage_orphan_seconds > 0) I.start_sweep();
   I.listener->run();
   I.stop_watch();
+  I.stop_sweep();
 }
 void Server::stop() { impl_->listener->stop(); }
 const AppConfig& Server::config() const { return impl_->cfg; }

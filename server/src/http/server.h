@@ -35,6 +35,8 @@ struct AppConfig {
   size_t max_queue = 512;           // requests waiting for a handler thread; past it 503
   int max_hashes = 0;               // password hashes at once; 0 = half the processors, 1 to 4
   size_t max_login_queue = 16;      // logins waiting for their own threads; past it 503
+  size_t storage_quota_mb = 2048;   // uploaded pictures per company; 0 = no limit
+  int storage_orphan_seconds = 24 * 60 * 60;  // pictures no record names are removed after this
 };
 
 class Server {

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "store/db.h"
+#include "store/disco_cheio.h"
 
 namespace tw::store {
 namespace {
@@ -185,6 +186,7 @@ private:
     std::string code = state ? state : "";
     std::string msg = PQresultErrorMessage(r);
     if (!sql.empty() && code.rfind("23", 0) != 0) msg += " em: " + sql;
+    if (code == "53100") throw DiskFull(msg);
     throw DbError(msg, code == "23505", code == "23503");
   }
 

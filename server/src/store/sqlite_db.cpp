@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "store/db.h"
+#include "store/disco_cheio.h"
 
 namespace tw::store {
 namespace {
@@ -59,6 +60,7 @@ private:
   uint64_t batch_ = 0;
   uint64_t done_ = 0;          // last batch finished (committed or lost)
   std::set<uint64_t> failed_;  // batches lost, kept until their members have seen it
+  std::set<uint64_t> full_;    // of those, the ones lost to a full disk
 };
 
 std::shared_ptr<Writer> writer_for(const std::string& path) {
@@ -269,6 +271,7 @@ public:
     sqlite3_reset(st);
   }
   bool autocommit() const { return sqlite3_get_autocommit(db_) != 0; }
+  bool last_full() const { return (sqlite3_extended_errcode(db_) & 0xff) == SQLITE_FULL; }
   // Rows changed since the last call. The data generation moves once more when each member's
   // transaction ends (end_of_transaction, in its own thread), after the batch's commit.
   bool take_dirty() {
@@ -327,6 +330,7 @@ private:
     bool unique = ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY;
     bool fk = ext == SQLITE_CONSTRAINT_FOREIGNKEY;
     (void)rc;
+    if ((ext & 0xff) == SQLITE_FULL) throw DiskFull(msg);
     throw DbError(msg, unique, fk);
   }
 
@@ -381,14 +385,22 @@ void Writer::finish_locked_owner(std::unique_lock<std::mutex>& lock) {
     // SQLite undid the whole batch after an error (disk full, I/O): its members must know.
     open_ = false;
     failed_.insert(batch_);
+    if (conn_->last_full()) full_.insert(batch_);
     done_ = batch_;
     done_cv_.notify_all();
   }
   if (open_ && (waiting_ == 0 || in_batch_ >= kMaxBatch)) {
     lock.unlock();
-    bool ok = true;
+    bool ok = true, full = false;
     try {
       conn_->control("COMMIT");
+      conn_->take_dirty();
+    } catch (const DiskFull&) {
+      ok = false;
+      full = true;
+      try {
+        if (!conn_->autocommit()) conn_->raw_script("ROLLBACK");
+      } catch (...) {}
       conn_->take_dirty();
     } catch (...) {
       ok = false;
@@ -401,6 +413,7 @@ void Writer::finish_locked_owner(std::unique_lock<std::mutex>& lock) {
     lock.lock();
     open_ = false;
     if (!ok) failed_.insert(batch_);
+    if (full) full_.insert(batch_);
     done_ = batch_;
     done_cv_.notify_all();
   }
@@ -428,6 +441,8 @@ void Writer::leave(bool keep, uint64_t batch) {
   done_cv_.wait(lock, [&] { return done_ >= batch; });
   if (failed_.count(batch)) {
     while (failed_.size() > 16) failed_.erase(failed_.begin());
+    while (full_.size() > 16) full_.erase(full_.begin());
+    if (full_.count(batch)) throw DiskFull("falha ao gravar no banco: disco cheio; a transação foi desfeita");
     throw DbError("falha ao gravar no banco: a transação foi desfeita");
   }
 }

@@ -89,6 +89,19 @@ std::vector<std::string> seeds(const std::string& cookie) {
       png + "\r\n--xYz--\r\n";
   std::string list =
       "GET /api/Pedidos/v1?pageNum=1&itemsPerPage=20&defFilter=Jo%C3%A3o HTTP/1.1\r\nHost: x\r\n" + cookie + "\r\n";
+  // Bodies at the edges of what JSON can say: nesting far past any limit, just at it and just
+  // past it, a huge array, long text (with brackets and escapes inside).
+  auto nested = [](size_t levels, const char* open, const char* close, const std::string& inner) {
+    std::string out;
+    for (size_t i = 0; i < levels; ++i) out += open;
+    out += inner;
+    for (size_t i = 0; i < levels; ++i) out += close;
+    return out;
+  };
+  std::string huge_array = "[";
+  for (int i = 0; i < 100000; ++i) huge_array += (i ? ",0" : "0");
+  huge_array += "]";
+  std::string long_text = std::string(300000, 'a') + "[{\\\"\\u00e7" + std::string(300000, '[');
   return {
       list,
       list + list + "GET /api/Usuarios/v1/me HTTP/1.1\r\n" + cookie + "\r\n",
@@ -104,6 +117,13 @@ std::vector<std::string> seeds(const std::string& cookie) {
       with_body("POST", "/api/Storage/upload", "multipart/form-data; boundary=xYz", form),
       with_body("POST", "/api/Clientes/v1", "text/plain", R"({"nome":"x"})"),
       "GET /api/Storage/arquivos/1/abcdefgh.png HTTP/1.1\r\nHost: x\r\nCookie: a=b; tw_session=\r\n\r\n",
+      with_body("POST", "/api/Auth/v1/login", "application/json", nested(60000, "[", "]", "")),
+      with_body("PUT", "/api/Usuarios/v1/me", "application/json", R"({"nome":)" + nested(20000, "{\"a\":", "}", "1") + "}"),
+      with_body("POST", "/api/PedidoDrafts/v1", "application/json", R"({"obs":)" + nested(63, "[", "]", "1") + "}"),
+      with_body("POST", "/api/PedidoDrafts/v1", "application/json", R"({"obs":)" + nested(64, "[", "]", "1") + "}"),
+      with_body("POST", "/api/PedidoDrafts/v1", "application/json", R"({"itens":)" + huge_array + "}"),
+      with_body("PUT", "/api/Usuarios/v1/me", "application/json", R"({"nome":")" + long_text + "\"}"),
+      with_body("POST", "/api/Pagamentos/v1/estornar/1", "application/json", "", "Origin: https://outro.example\r\n"),
   };
 }
 

@@ -219,12 +219,12 @@ Response Client::put(const std::string& path, const json& body) { return send("P
 Response Client::patch(const std::string& path, const json& body) { return send("PATCH", path, body.dump()); }
 
 Response Client::upload(const std::string& path, const std::string& content, const std::string& filename,
-                        const std::string& field) {
+                        const std::string& field, const std::map<std::string, std::string>& extra) {
   httplib::Client cli(host_, port_);
   cli.set_read_timeout(60, 0);
   cli.set_write_timeout(60, 0);
   httplib::Headers h;
-  for (auto& [k, v] : with_cookies({})) h.emplace(k, v);
+  for (auto& [k, v] : with_cookies(extra)) h.emplace(k, v);
   httplib::MultipartFormDataItems items = {{field, content, filename, "application/octet-stream"}};
   auto res = cli.Post(path, h, items);
   if (!res) return Response{0, "sem resposta: " + httplib::to_string(res.error()), nullptr, {}};
@@ -252,29 +252,35 @@ bool TestServer::postgres() {
   return v && std::string(v) == "postgresql";
 }
 
-TestServer::TestServer(std::vector<std::string> extra) : impl_(std::make_unique<Impl>()) {
+TestServer::TestServer(std::vector<std::string> extra, std::vector<std::string> launcher)
+    : impl_(std::make_unique<Impl>()) {
   impl_->dir = make_temp_dir("tw-it-");
   storage_dir_ = impl_->dir + "/storage";
-  db_url_ = fresh_database(impl_->dir);
-  start(std::move(extra));
+  // A launcher's server may not reach the cluster's socket (another mount or user namespace): it
+  // keeps a SQLite file in its folder, on whatever disk the launcher gives that folder.
+  db_url_ = launcher.empty() ? fresh_database(impl_->dir) : "sqlite:" + impl_->dir + "/tidewell.db";
+  start(std::move(extra), std::move(launcher));
 }
 
 TestServer::TestServer(Existing, std::string db_url, std::string storage_dir, std::vector<std::string> extra)
     : impl_(std::make_unique<Impl>()), db_url_(std::move(db_url)), storage_dir_(std::move(storage_dir)) {
   impl_->dir = make_temp_dir("tw-it-");
-  start(std::move(extra));
+  start(std::move(extra), {});
 }
 
 std::string TestServer::fresh_database(const std::string& folder) {
   return postgres() ? PostgresCluster::get().new_database() : "sqlite:" + folder + "/tidewell.db";
 }
 
-void TestServer::start(std::vector<std::string> extra) {
+void TestServer::start(std::vector<std::string> extra, std::vector<std::string> launcher) {
   std::vector<std::string> args = {server_bin(),   "--listen",  "127.0.0.1:0",      "--db",
                                    db_url_,        "--storage", storage_dir_,       "--seed-demo",
                                    "--admin-user", "admin",     "--admin-password", kAdminPassword,
                                    "--threads",    "8",         "--db-pool",        "4"};
   args.insert(args.end(), extra.begin(), extra.end());
+  for (auto& a : launcher)
+    if (a == "{dir}") a = impl_->dir;
+  args.insert(args.begin(), launcher.begin(), launcher.end());
   for (size_t i = 0; i + 1 < extra.size(); ++i)
     if (extra[i] == "--cache-seconds") impl_->keeps = extra[i + 1] != "0";
 
@@ -290,7 +296,7 @@ void TestServer::start(std::vector<std::string> extra) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(fds[1]);
@@ -437,5 +443,15 @@ Client TestServer::login_other_company() {
   std::string code = "OUTRA" + std::to_string(++impl_->companies);
   return login_as(create_company(code));
 }
+
+}  // namespace tw::test
+
+namespace tw::test {
+
+std::string TestServer::seen_path(const std::string& path) const {
+  return "/proc/" + std::to_string(pid()) + "/root" + path;
+}
+
+const std::string& TestServer::dir() const { return impl_->dir; }
 
 }  // namespace tw::test

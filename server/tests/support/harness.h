@@ -37,7 +37,7 @@ public:
                 const std::string& content_type = "application/json",
                 const std::map<std::string, std::string>& headers = {});
   Response upload(const std::string& path, const std::string& content, const std::string& filename = "foto.png",
-                  const std::string& field = "file");
+                  const std::string& field = "file", const std::map<std::string, std::string>& headers = {});
   std::map<std::string, std::string> cookies;  // name -> value, as stored from Set-Cookie
 
 private:
@@ -57,7 +57,9 @@ struct UserRef {
 class TestServer {
 public:
   // Starts the server (company DEMO seeded, admin "admin" / kAdminPassword). Extra CLI flags allowed.
-  explicit TestServer(std::vector<std::string> extra_args = {});
+  // `launcher`, when given, runs the server (its command line appended); "{dir}" in it stands
+  // for the folder that holds the SQLite file and the storage.
+  explicit TestServer(std::vector<std::string> extra_args = {}, std::vector<std::string> launcher = {});
   // A server on a database and picture folder that already hold data (a restored backup).
   struct Existing {};
   static constexpr Existing kExisting{};
@@ -79,6 +81,9 @@ public:
   // does the same and fails the test unless the server exited with 0 (a sanitizer report, a crash).
   int stop();
   int pid() const;  // of the server process (-1 once stopped)
+  // `path` as the server sees it (through its mount namespace, when its launcher made one).
+  std::string seen_path(const std::string& path) const;
+  const std::string& dir() const;  // the folder "{dir}" names
   Client client() const { return Client("127.0.0.1", port_); }
 
   Client login(const std::string& company, const std::string& username, const std::string& password);
@@ -99,7 +104,7 @@ public:
   static std::string fresh_database(const std::string& folder);
 
 private:
-  void start(std::vector<std::string> extra);
+  void start(std::vector<std::string> extra, std::vector<std::string> launcher);
   struct Impl;
   std::unique_ptr<Impl> impl_;
   int port_ = 0;

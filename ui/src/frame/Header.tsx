@@ -4,6 +4,7 @@ import { useNotifications } from '../core/notificationStore';
 import { temHost } from '../core/hostBridge';
 import { NotificationPanel } from './NotificationPanel';
 import { ImpressorasModal } from './ImpressorasModal';
+import { usePixSimulado } from './pixSimulado';
 
 export function Header({
   title,
@@ -16,6 +17,7 @@ export function Header({
 }) {
   const { unreadCount } = useNotifications();
   const [open, setOpen] = useState(false);
+  const pixSimulado = usePixSimulado();
   const bell = useRef<HTMLButtonElement>(null);
   const [impressoras, setImpressoras] = useState(false);
   const bellTitle = unreadCount > 0 ? `${unreadCount} notificação(ões) não lida(s)` : 'Notificações';
@@ -40,7 +42,16 @@ export function Header({
           {title}
         </h1>
       </div>
-      <div className="relative flex items-center gap-1">
+      <div className="relative flex items-center gap-2">
+        {pixSimulado && (
+          <span
+            data-testid="pix-simulado"
+            title="PIX simulado: as cobranças PIX são aprovadas sozinhas, sem dinheiro recebido."
+            className="rounded-full border border-amber-400 bg-amber-100 px-3 py-1 text-xs font-semibold text-amber-900 dark:bg-amber-900/40 dark:text-amber-100"
+          >
+            PIX simulado
+          </span>
+        )}
         {/* The station's printers are the desktop host's: in a plain browser there is none. */}
         {temHost() && (
           <button
