@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "api/storage.h"
 #include "app/auth.h"
 #include "app/empresas.h"
 #include "app/pagamentos.h"
@@ -234,6 +235,7 @@ int main(int argc, char** argv) {
   }
 
   tw::http::Server server(cfg, *pool);
+  server.set_sweep([&server, &pool] { return tw::api::storage::varrer(server.config(), *pool); });
   int port = server.bind();
   if (port <= 0) {
     std::string why = tw::cli::bind_failure_reason(cfg.host, cfg.port);

@@ -15,9 +15,9 @@
 #include <regex>
 #include <set>
 
+#include "app/arquivos.h"
 #include "domain/auth.h"
 #include "http/api.h"
-#include "store/arquivos_repo.h"
 
 using namespace tw::http;
 namespace fs = std::filesystem;
@@ -193,7 +193,7 @@ size_t varrer(const http::AppConfig& cfg, store::Pool& pool) {
     std::set<std::string> usados;
     try {
       auto db = pool.lease();
-      usados = named(store::arquivos::textos_com_enderecos(*db, std::stoll(empresa)), empresa);
+      usados = named(app::arquivos::textos_com_enderecos(*db, std::stoll(empresa)), empresa);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "erro ao procurar imagens sem uso da empresa %s: %s\n", empresa.c_str(), e.what());
       continue;

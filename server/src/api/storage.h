@@ -4,7 +4,6 @@
 #include <chrono>
 
 #include "http/server.h"
-#include "store/db.h"
 
 namespace tw::api::storage {
 

@@ -12,7 +12,6 @@
 #include <set>
 #include <thread>
 
-#include "api/storage.h"
 #include "domain/auth.h"
 #include "domain/clock.h"
 #include "domain/login_guard.h"
@@ -221,7 +220,8 @@ struct Server::Impl {
   std::mutex watch_mu;
   std::condition_variable watch_cv;
   bool watch_stop = false;
-  // Removes the pictures no record uses (api/storage.h), a few times within their age.
+  // Removes the pictures no record uses (set by the program's entry), a few times within their age.
+  std::function<size_t()> sweep;
   std::thread sweeper;
 
   Impl(AppConfig c, store::Pool& p)
@@ -241,7 +241,7 @@ struct Server::Impl {
       while (!watch_cv.wait_for(lock, every, [this] { return sweep_stop; })) {
         lock.unlock();
         try {
-          if (size_t n = api::storage::varrer(cfg, pool); n > 0 && !cfg.quiet) {
+          if (size_t n = sweep(); n > 0 && !cfg.quiet) {
             std::lock_guard log_lock(g_log_mu);
             std::printf("%s %zu imagens sem uso removidas\n", domain::now_iso().c_str(), n);
             std::fflush(stdout);
@@ -692,12 +692,13 @@ int Server::bind() {
 void Server::run() {
   auto& I = *impl_;
   if (I.cfg.cache_seconds > 0) I.start_watch();
-  if (I.cfg.storage_orphan_seconds > 0) I.start_sweep();
+  if (I.cfg.storage_orphan_seconds > 0 && I.sweep) I.start_sweep();
   I.listener->run();
   I.stop_watch();
   I.stop_sweep();
 }
 void Server::stop() { impl_->listener->stop(); }
 const AppConfig& Server::config() const { return impl_->cfg; }
+void Server::set_sweep(std::function<size_t()> sweep) { impl_->sweep = std::move(sweep); }
 
 }  // namespace tw::http

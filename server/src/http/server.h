@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,11 +32,11 @@ struct AppConfig {
   int body_seconds = 60;           // whole body, from the end of the head
   size_t max_connections = 10000;  // also kept under the open-file limit
   size_t max_connections_per_address = 512;
-  size_t max_body_buffer_mb = 128;  // request bodies held in memory at once, all clients
-  size_t max_queue = 512;           // requests waiting for a handler thread; past it 503
-  int max_hashes = 0;               // password hashes at once; 0 = half the processors, 1 to 4
-  size_t max_login_queue = 16;      // logins waiting for their own threads; past it 503
-  size_t storage_quota_mb = 2048;   // uploaded pictures per company; 0 = no limit
+  size_t max_body_buffer_mb = 128;            // request bodies held in memory at once, all clients
+  size_t max_queue = 512;                     // requests waiting for a handler thread; past it 503
+  int max_hashes = 0;                         // password hashes at once; 0 = half the processors, 1 to 4
+  size_t max_login_queue = 16;                // logins waiting for their own threads; past it 503
+  size_t storage_quota_mb = 2048;             // uploaded pictures per company; 0 = no limit
   int storage_orphan_seconds = 24 * 60 * 60;  // pictures no record names are removed after this
 };
 
@@ -49,6 +50,9 @@ public:
   void run();
   void stop();
   const AppConfig& config() const;
+  // The clean-up of uploaded pictures no record uses, run every storage_orphan_seconds / 4 (at
+  // most hourly) while the server runs; returns the files it removed. Set before run().
+  void set_sweep(std::function<size_t()> sweep);
 
 private:
   struct Impl;
