@@ -480,7 +480,6 @@ TEST(Wire, SigtermLetsTheAnswerUnderWayFinishThenExits) {
   EXPECT_EQ(exit_status.load(), 0);
 }
 
-
 long rss_kib(int pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -623,10 +622,10 @@ TEST(Logins, AFloodFromFailedAddressesNeverAnswersTheRealUserBusy) {
   auto wrong = [&](int address, int n) {
     Client c = server.client();
     return c
-        .send("POST", "/api/Auth/v1/login",
-              json{{"codigoEmpresa", "DEMO"}, {"username", "intruso" + std::to_string(n)}, {"password", "errada"}}
-                  .dump(),
-              "application/json", {{"X-Forwarded-For", "10.1.0." + std::to_string(address)}})
+        .send(
+            "POST", "/api/Auth/v1/login",
+            json{{"codigoEmpresa", "DEMO"}, {"username", "intruso" + std::to_string(n)}, {"password", "errada"}}.dump(),
+            "application/json", {{"X-Forwarded-For", "10.1.0." + std::to_string(address)}})
         .status;
   };
   constexpr int kAddresses = 24;
@@ -645,11 +644,11 @@ TEST(Logins, AFloodFromFailedAddressesNeverAnswersTheRealUserBusy) {
   std::this_thread::sleep_for(500ms);
   std::vector<int> real;
   for (int i = 0; i < 4; ++i)
-    real.push_back(server.client()
-                       .post("/api/Auth/v1/login", {{"codigoEmpresa", "DEMO"},
-                                                    {"username", "admin"},
-                                                    {"password", TestServer::kAdminPassword}})
-                       .status);
+    real.push_back(
+        server.client()
+            .post("/api/Auth/v1/login",
+                  {{"codigoEmpresa", "DEMO"}, {"username", "admin"}, {"password", TestServer::kAdminPassword}})
+            .status);
   stop = true;
   for (auto& t : flood) t.join();
   for (int s : real) EXPECT_EQ(s, 200);

@@ -41,8 +41,8 @@ struct Answer {
 
 namespace {
 
-constexpr size_t kFirstRead = 1024;        // what an idle connection reads into when it wakes
-constexpr size_t kKeptBuffer = 16 * 1024;  // larger read buffers are given back between requests
+constexpr size_t kFirstRead = 1024;          // what an idle connection reads into when it wakes
+constexpr size_t kKeptBuffer = 16 * 1024;    // larger read buffers are given back between requests
 constexpr int kFileSendBuffer = 256 * 1024;  // socket send buffer while a file is sent
 
 // Bytes of request bodies held in memory at once, over all connections.
@@ -568,7 +568,7 @@ void Listener::Impl::on_accept(beast::error_code ec, tcp::socket s) {
 }
 
 std::shared_ptr<Listener::Impl::Session> Listener::Impl::admit(tcp::socket&& s, const std::string& addr,
-                                                              const std::string& group) {
+                                                               const std::string& group) {
   std::lock_guard lock(reg_mu);
   auto& n = per_address[addr];
   if (n >= opts.max_connections_per_address) {
