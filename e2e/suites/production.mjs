@@ -334,6 +334,14 @@ await test('panel: the piece left in production by the conference is found again
   await page.getByTestId('saida-com-pecas').getByText('1 peça ainda na produção').waitFor();
   await shot('painel-saida-com-pecas-1366-light');
   await page.locator('[data-testid="card-producao"][data-item="3"][data-etapa="L"]').waitFor();
+  // And it still moves on from there, one step as any piece.
+  await page.locator('body').click({ position: { x: 5, y: 5 } });
+  for (let k = 0; k < 6; k++) await page.keyboard.press('ArrowUp');
+  for (let k = 0; k < 2; k++) await page.keyboard.press('ArrowDown');
+  await page.locator('[data-testid="card-producao"][data-item="3"][data-focado]').waitFor();
+  await page.keyboard.press('Enter');
+  await page.locator('[data-testid="card-producao"][data-item="3"]:not([data-etapa="L"])').waitFor();
+  assert.notEqual((await lerPedido(conf.rol)).lstProdutos[2].flgEtapa, 'L');
   // An order out with every piece finished is still refused.
   await root.getByRole('button', { name: 'Limpar seleção' }).click();
   const saido = await criarPedido(['SE']);
