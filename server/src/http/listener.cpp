@@ -219,8 +219,11 @@ struct Listener::Impl {
   // client of another out. Returns the admitted session (registered) or null.
   std::shared_ptr<Session> admit(tcp::socket&& s, const std::string& addr, const std::string& group);
 
-  // Under reg_mu: tells `victim` to close; it leaves the count when it has.
-  void evict_locked(Session* victim);
+  // Under reg_mu: tells `victim` to close; it leaves the count when it has. Returns a reference
+  // to the victim that the caller must drop only after releasing reg_mu: if the close has already
+  // run on another thread, dropping the last reference runs the session's destructor, which takes
+  // reg_mu itself.
+  std::shared_ptr<Session> evict_locked(Session* victim);
 
   void leave(Session* s);
   void set_idle(Session* s, bool idle);
@@ -569,6 +572,7 @@ void Listener::Impl::on_accept(beast::error_code ec, tcp::socket s) {
 
 std::shared_ptr<Listener::Impl::Session> Listener::Impl::admit(tcp::socket&& s, const std::string& addr,
                                                                const std::string& group) {
+  std::shared_ptr<Session> idle_victim, group_victim;  // dropped after the lock below
   std::lock_guard lock(reg_mu);
   auto& n = per_address[addr];
   if (n >= opts.max_connections_per_address) {
@@ -579,7 +583,7 @@ std::shared_ptr<Listener::Impl::Session> Listener::Impl::admit(tcp::socket&& s, 
   const size_t near = cap - cap / 10;
   size_t live = sessions.size() - closing;
   if (live >= near && !idle_order.empty()) {
-    evict_locked(idle_order.front());
+    idle_victim = evict_locked(idle_order.front());
     --live;
   }
   if (live >= cap) {
@@ -601,7 +605,7 @@ std::shared_ptr<Listener::Impl::Session> Listener::Impl::admit(tcp::socket&& s, 
       if (n == 0) per_address.erase(addr);
       return nullptr;
     }
-    evict_locked(victim);
+    group_victim = evict_locked(victim);
   }
   ++n;
   ++per_group[group];
@@ -610,8 +614,8 @@ std::shared_ptr<Listener::Impl::Session> Listener::Impl::admit(tcp::socket&& s, 
   return session;
 }
 
-void Listener::Impl::evict_locked(Session* victim) {
-  if (victim->evicted) return;
+std::shared_ptr<Listener::Impl::Session> Listener::Impl::evict_locked(Session* victim) {
+  if (victim->evicted) return nullptr;
   victim->evicted = true;
   ++closing;
   if (victim->listed_idle) {
@@ -619,8 +623,10 @@ void Listener::Impl::evict_locked(Session* victim) {
     victim->listed_idle = false;
   }
   auto it = sessions.find(victim);
-  if (it == sessions.end()) return;
-  if (auto v = it->second.lock()) net::post(v->stream.get_executor(), [v] { v->close_now(); });
+  if (it == sessions.end()) return nullptr;
+  auto v = it->second.lock();
+  if (v) net::post(v->stream.get_executor(), [v] { v->close_now(); });
+  return v;
 }
 
 void Listener::Impl::leave(Session* s) {
