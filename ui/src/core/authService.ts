@@ -1,7 +1,7 @@
 import { API_ENDPOINTS, ApiUrlBuilder, JSON_HEADERS, buildQueryString, fetchWithTimeout } from './api';
 import { API_CONFIG } from './config';
 import { HttpError } from './transportErrors';
-import type { LoginCredentials, ModuloAcesso, PaginaAcesso, UsuarioSessao } from '../types/auth';
+import type { LoginCredentials, ModuloAcesso, PaginaAcesso, UsuarioSessao } from './authTypes';
 
 // The session calls. The signed-in user is kept by the auth store alone (authStore.ts).
 

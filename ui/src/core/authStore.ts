@@ -4,7 +4,7 @@ import { authService } from './authService';
 import { buildPermissionSets } from './permissions';
 import { clearClientCaches } from './cacheRegistry';
 import { useNotificationStore } from './notificationStore';
-import type { LoginCredentials, ModuloAcesso, UsuarioSessao } from '../types/auth';
+import type { LoginCredentials, ModuloAcesso, UsuarioSessao } from './authTypes';
 
 /**
  * The one saved copy of the session: this store's persisted fields (`PersistedAuth`) as zustand's

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { accessLevel, buildPermissionSets, permissionsFor } from './permissions';
 import { sessionView } from './session';
 import type { AuthState } from './authStore';
-import type { ModuloAcesso, UsuarioSessao } from '../types/auth';
+import type { ModuloAcesso, UsuarioSessao } from './authTypes';
 
 const page = (desPagina: string, flgAcesso: string, controllerPagina = '') => ({
   codPagina: 1,

@@ -1,5 +1,5 @@
 import { GRANT_FLAGS, normalizeName, pageKey } from './normalize';
-import type { ModuloAcesso, UsuarioSessao } from '../types/auth';
+import type { ModuloAcesso, UsuarioSessao } from './authTypes';
 
 // The user's page rights in one place. The auth store builds its sets here (at login, at restore
 // and after each permission sync, through `setUser`); every page check, the menu's and the

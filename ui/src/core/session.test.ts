@@ -3,7 +3,7 @@ import { normalizeName } from './normalize';
 import type { AuthState } from './authStore';
 import { buildPermissionSets } from './permissions';
 import { sessionView } from './session';
-import type { ModuloAcesso, UsuarioSessao } from '../types/auth';
+import type { ModuloAcesso, UsuarioSessao } from './authTypes';
 
 const page = (desPagina: string, flgAcesso: string, controllerPagina = '') => ({
   codPagina: 1,

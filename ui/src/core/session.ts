@@ -1,7 +1,7 @@
 import { useAuthStore, type AuthState } from './authStore';
 import { GRANT_FLAGS, normalizeName } from './normalize';
 import { accessLevel } from './permissions';
-import type { ModuloAcesso } from '../types/auth';
+import type { ModuloAcesso } from './authTypes';
 
 export interface SessionView extends AuthState {
   isLoggedIn: boolean;

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { Keyboard, X } from 'lucide-react';
-import { Kbd } from './Kbd';
+import { Kbd } from '../components/Kbd';
 
 const ROWS: [string, string, boolean?][] = [
   ['Trocar Abas', 'Ctrl + Tab'],

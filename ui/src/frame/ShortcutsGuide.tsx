@@ -1,6 +1,6 @@
 import { useEffect, type ReactNode } from 'react';
 import { Keyboard, X } from 'lucide-react';
-import { Kbd } from './Kbd';
+import { Kbd } from '../components/Kbd';
 
 function Row({ title, text, keys, highlight }: { title: string; text?: string; keys: ReactNode; highlight?: boolean }) {
   return (

@@ -3,7 +3,8 @@ import { ChevronLeft, ChevronRight, LogOut, Settings } from 'lucide-react';
 import { APP_ICON, PRODUCT_NAME } from '../core/brand';
 import { useSession } from '../core/session';
 import { ThemeToggle } from '../core/ThemeToggle';
-import { pageIcon, type VisibleSection } from './menu';
+import { pageIcon } from '../components/pageIcon';
+import type { VisibleSection } from './menu';
 
 export const PLACEHOLDER_EMAIL = 'usuario@tidewell.app';
 

@@ -1,8 +1,8 @@
 import { ArrowRight } from 'lucide-react';
 import { useSession } from '../core/session';
 import { PRODUCT_NAME } from '../core/brand';
-import { pageIcon } from './menu';
-import type { PageProps } from './pages';
+import { pageIcon } from '../components/pageIcon';
+import type { PageProps } from '../core/pages';
 
 const QUICK_ACCESS: { label: string; module: string; text: string }[] = [
   { label: 'Clientes', module: 'Wash', text: 'Gerencie sua base de clientes' },

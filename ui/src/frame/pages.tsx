@@ -1,8 +1,6 @@
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
-
-export interface PageProps {
-  navigate?: (page: string) => void;
-}
+import { registrarDialogos, type Dialogos } from '../core/dialogos';
+import type { PageProps } from '../core/pages';
 
 export interface PageEntry {
   screen: LazyExoticComponent<ComponentType<PageProps>>;
@@ -10,27 +8,44 @@ export interface PageEntry {
   permission?: { module: string; page: string };
 }
 
-// Each screen is its own chunk, fetched the first time it is shown.
+// Each screen is its own chunk, fetched the first time it is shown, through its feature's index.
+const admin = () => import('../features/admin');
+const catalog = () => import('../features/catalog');
+const orders = () => import('../features/orders');
+const payments = () => import('../features/payments');
+const production = () => import('../features/production');
+
+const pagina = (carregar: () => Promise<{ default: ComponentType<PageProps> }>) => lazy(carregar);
+
 export const WelcomePage = lazy(() => import('./WelcomePage'));
 
 export const PAGE_REGISTRY: Record<string, PageEntry> = {
   Dashboard: {
-    screen: lazy(() => import('../features/admin/screens/Dashboard')),
+    screen: pagina(() => admin().then((m) => m.paginas.Dashboard())),
     navigate: true,
     permission: { module: 'Access Control', page: 'Dashboard' },
   },
   Início: { screen: WelcomePage, navigate: true },
-  Clientes: { screen: lazy(() => import('../features/catalog/screens/ClientesPage')) },
-  'Novo Pedido': { screen: lazy(() => import('../features/orders/screens/NovoPedidoPage')) },
-  Pedidos: { screen: lazy(() => import('../features/orders/screens/PedidosPage')), navigate: true },
-  Produtos: { screen: lazy(() => import('../features/catalog/screens/ProdutosPage')) },
-  'Tabelas de Preço': { screen: lazy(() => import('../features/catalog/screens/TabelasPrecoPage')) },
-  Conferência: { screen: lazy(() => import('../features/production/screens/ConferenciaPage')) },
-  Usuários: { screen: lazy(() => import('../features/admin/screens/UsuariosPage')) },
-  Pagamentos: { screen: lazy(() => import('../features/payments/screens/TransacoesPagamentoPage')) },
-  'Painel de Produção': { screen: lazy(() => import('../features/production/screens/PainelProducao')) },
+  Clientes: { screen: pagina(() => catalog().then((m) => m.paginas.Clientes())) },
+  'Novo Pedido': { screen: pagina(() => orders().then((m) => m.paginas.NovoPedido())) },
+  Pedidos: { screen: pagina(() => orders().then((m) => m.paginas.Pedidos())), navigate: true },
+  Produtos: { screen: pagina(() => catalog().then((m) => m.paginas.Produtos())) },
+  'Tabelas de Preço': { screen: pagina(() => catalog().then((m) => m.paginas.TabelasPreco())) },
+  Conferência: { screen: pagina(() => production().then((m) => m.paginas.Conferencia())) },
+  Usuários: { screen: pagina(() => admin().then((m) => m.paginas.Usuarios())) },
+  Pagamentos: { screen: pagina(() => payments().then((m) => m.paginas.Transacoes())) },
+  'Painel de Produção': { screen: pagina(() => production().then((m) => m.paginas.Painel())) },
   Configurações: {
-    screen: lazy(() => import('../features/admin/screens/ConfiguracoesPage')),
+    screen: pagina(() => admin().then((m) => m.paginas.Configuracoes())),
     permission: { module: 'Access Control', page: 'Configurações' },
   },
 };
+
+// The dialogs one feature opens for another, handed down here so no feature imports another's screens.
+const dialogos: Dialogos = {
+  cobranca: lazy(() => payments().then((m) => m.dialogos.cobranca())),
+  etiquetas: lazy(() => production().then((m) => m.dialogos.etiquetas())),
+  detalhesPedido: lazy(() => orders().then((m) => m.dialogos.detalhesPedido())),
+  cliente: lazy(() => catalog().then((m) => m.dialogos.cliente())),
+};
+registrarDialogos(dialogos);

@@ -11,6 +11,16 @@ export * from './queries/pedidoQueries';
 export * from './model/detalhesPedido';
 export * from './model/recibo';
 export * as detalhesRelacionadosService from './api/detalhesRelacionados';
-export { default as PedidoDetailsModal } from './screens/PedidoDetailsModal';
 export type { PedidoDetailsModalProps } from './screens/PedidoDetailsModal';
 export * from './model/listaPedidos';
+
+/** The screens the frame shows as pages, each fetched the first time it is shown. */
+export const paginas = {
+  NovoPedido: () => import('./screens/NovoPedidoPage'),
+  Pedidos: () => import('./screens/PedidosPage'),
+};
+
+/** The dialogs other features open, handed to them by the frame. */
+export const dialogos = {
+  detalhesPedido: () => import('./screens/PedidoDetailsModal'),
+};

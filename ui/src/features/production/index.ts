@@ -1,7 +1,4 @@
 // Production floor: panel, conference and labels.
-export { default as PainelProducao } from './screens/PainelProducao';
-export { default as ConferenciaPage } from './screens/ConferenciaPage';
-export { default as EtiquetasPedidoModal } from './screens/EtiquetasPedidoModal';
 export type { EtiquetasPedidoModalProps } from './screens/EtiquetasPedidoModal';
 export * from './model/urgencia';
 export {
@@ -14,3 +11,14 @@ export {
   type EtiquetaItem,
   type TamanhoEtiquetaKey,
 } from './model/etiquetas';
+
+/** The screens the frame shows as pages, each fetched the first time it is shown. */
+export const paginas = {
+  Painel: () => import('./screens/PainelProducao'),
+  Conferencia: () => import('./screens/ConferenciaPage'),
+};
+
+/** The dialogs other features open, handed to them by the frame. */
+export const dialogos = {
+  etiquetas: () => import('./screens/EtiquetasPedidoModal'),
+};

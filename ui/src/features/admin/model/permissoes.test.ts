@@ -8,7 +8,7 @@ import {
   type BotaoAcesso,
   type PermissaoPagina,
 } from './permissoes';
-import type { ModuloAcesso } from '../../../types/auth';
+import type { ModuloAcesso } from '../../../core/authTypes';
 
 describe('permission buttons', () => {
   it.each<[BotaoAcesso, string | null | undefined, string]>([

@@ -1,5 +1,5 @@
 // Page permissions of one user: the three-button table, "Conceder acesso" and what is sent.
-import type { ModuloAcesso } from '../../../types/auth';
+import type { ModuloAcesso } from '../../../core/authTypes';
 
 export type NivelAcesso = 'E' | 'Q' | 'N';
 

@@ -1,7 +1,7 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { AlertCircle, DollarSign, List, Package, PlusCircle, RefreshCw, ScanLine, Users } from 'lucide-react';
 import { useSession } from '../../../core/session';
-import type { PageProps } from '../../../frame/pages';
+import type { PageProps } from '../../../core/pages';
 import { useDashboardResumo } from '../queries/dashboard';
 import { formatarMoeda } from '../../../shared/money';
 import {

@@ -2,7 +2,7 @@ import { useEffect, useState, type FormEvent } from 'react';
 import { AlertTriangle, Building2, Loader2, RefreshCw, Save } from 'lucide-react';
 import { buttonClass, inputClass } from '../../../components/Dialog';
 import { CustomSelect } from '../../../components/CustomSelect';
-import { usePagePermissions } from '../../../hooks/usePagePermissions';
+import { usePagePermissions } from '../../../core/usePagePermissions';
 import { useEmpresaConfig, useUpdateEmpresa } from '../queries/empresa';
 import {
   EMPRESA_PADRAO,

@@ -3,7 +3,7 @@ import { Ban, Eye, Loader2, Pencil, ShieldCheck } from 'lucide-react';
 import { Dialog, buttonClass } from '../../../components/Dialog';
 import { StatusTag, type BadgeVariant } from '../../../components/StatusTag';
 import { useSession } from '../../../core/session';
-import { pageIcon } from '../../../frame/menu';
+import { pageIcon } from '../../../components/pageIcon';
 import * as permissaoService from '../api/permissaoService';
 import {
   NIVEL_LABEL,

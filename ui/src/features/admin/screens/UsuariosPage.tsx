@@ -4,7 +4,7 @@ import { ListTable, type ListColumn } from '../../../components/ListTable';
 import { EMPTY_PAGINATION, useListState, withRowIds } from '../../../components/listState';
 import { ActiveBadge, DeleteConfirm } from '../../../components/StatusTag';
 import { ToastContainer, useToast } from '../../../components/Toast';
-import { usePagePermissions } from '../../../hooks/usePagePermissions';
+import { usePagePermissions } from '../../../core/usePagePermissions';
 import { useDeleteUsuario, useUsuarios } from '../queries/usuarios';
 import type { Usuario } from '../model/usuario';
 import UsuarioModal from './UsuarioModal';

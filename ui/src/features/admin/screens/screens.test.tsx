@@ -6,7 +6,7 @@ import type { ReactNode } from 'react';
 import { stubFetch } from '../../../test/http';
 import { useAuthStore } from '../../../core/authStore';
 import { buildPermissionSets } from '../../../core/permissions';
-import type { ModuloAcesso } from '../../../types/auth';
+import type { ModuloAcesso } from '../../../core/authTypes';
 import * as empresaConfigService from '../api/empresaConfigService';
 import * as dashboardService from '../api/dashboardService';
 import UsuariosPage from './UsuariosPage';

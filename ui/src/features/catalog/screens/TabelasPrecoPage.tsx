@@ -6,8 +6,8 @@ import { ActiveBadge, DeleteConfirm, TipoTabelaBadge } from '../../../components
 import { StatusFilter } from '../../../components/StatusFilter';
 import { TableFilterPills } from '../../../components/TableFilterPills';
 import { ToastContainer, useToast } from '../../../components/Toast';
-import type { PageProps } from '../../../frame/pages';
-import { usePagePermissions } from '../../../hooks/usePagePermissions';
+import type { PageProps } from '../../../core/pages';
+import { usePagePermissions } from '../../../core/usePagePermissions';
 import { deleteTabelaPreco } from '../api/tabelaPrecoService';
 import { TIPOS_TABELA, type TabelaPreco } from '../model/tabelaPreco';
 import { useCatalogInvalidation, useTabelasList } from '../queries/hooks';

@@ -15,7 +15,7 @@ import {
 import { ChevronDown, Plus, Search, X } from 'lucide-react';
 import { clienteService, type OpcaoFiltro } from '../../catalog';
 import { adiarTecla, segurarTeclas } from '../../../components/filaTeclas';
-import { Kbd } from '../../../frame/Kbd';
+import { Kbd } from '../../../components/Kbd';
 import { formatarDocumento } from '../model/novoPedido';
 import { AVISO_LIMITE_BUSCA, LIMITE_BUSCA } from '../../../shared/limites';
 

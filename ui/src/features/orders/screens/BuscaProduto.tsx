@@ -5,7 +5,7 @@ import { forwardRef, useEffect, useMemo, useRef, useState, type KeyboardEvent } 
 import { Barcode } from 'lucide-react';
 import { produtoService, type Produto, type TabelaPrecoProduto } from '../../catalog';
 import { adiarTecla, segurarTeclas } from '../../../components/filaTeclas';
-import { Kbd } from '../../../frame/Kbd';
+import { Kbd } from '../../../components/Kbd';
 import { formatarMoeda } from '../../../shared/money';
 import { buscarNaTabela, textoNumerico } from '../model/novoPedido';
 

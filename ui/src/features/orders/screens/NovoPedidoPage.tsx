@@ -6,11 +6,10 @@ import { Check, ClipboardList, Loader2, MapPin, PackagePlus, Pencil, Plus, Scale
 import { buttonClass, inputClass } from '../../../components/Dialog';
 import { ToastContainer, useToast } from '../../../components/Toast';
 import { segurarTeclas } from '../../../components/filaTeclas';
-import { Kbd } from '../../../frame/Kbd';
-import type { PageProps } from '../../../frame/pages';
-import { usePagePermissions } from '../../../hooks/usePagePermissions';
+import { Kbd } from '../../../components/Kbd';
+import type { PageProps } from '../../../core/pages';
+import { usePagePermissions } from '../../../core/usePagePermissions';
 import {
-  ClienteModal,
   clienteService,
   precoNaTabela,
   storageService,
@@ -40,7 +39,7 @@ import type { Pedido, PedidoDraft } from '../model/pedido';
 import { linhasDoRascunho, type EstadoRascunho } from '../model/rascunho';
 import { BuscaClienteSelect, type BuscaClienteSelectHandle } from './BuscaClienteSelect';
 import { BuscaProduto, type ProdutoEscolhido } from './BuscaProduto';
-import { CobrancaDialogo, EtiquetasDialogo } from './dialogosExternos';
+import { ClienteDialogo, CobrancaDialogo, EtiquetasDialogo } from './dialogosExternos';
 import { LinhaPedidoCard, idCampo } from './LinhaPedidoCard';
 import PedidoRegistradoModal from './PedidoRegistradoModal';
 import PrazoCalendario from './PrazoCalendario';
@@ -934,7 +933,7 @@ export default function NovoPedidoPage(_props: PageProps) {
         />
       )}
       {clienteModal && (
-        <ClienteModal
+        <ClienteDialogo
           open
           onClose={() => setClienteModal(null)}
           cliente={clienteModal.modo === 'editar' ? cliente : null}

@@ -1,10 +1,12 @@
+import { lazy } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, configure, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { useAuthStore } from '../../../core/authStore';
+import { registrarDialogos } from '../../../core/dialogos';
 import { buildPermissionSets } from '../../../core/permissions';
-import type { ModuloAcesso } from '../../../types/auth';
+import type { ModuloAcesso } from '../../../core/authTypes';
 import type { Pedido } from '../model/pedido';
 
 // The services are replaced here: what is checked is what the dialog sends and shows.
@@ -25,6 +27,9 @@ vi.mock('../api/detalhesRelacionados', () => ({
 }));
 
 import PedidoDetailsModal from './PedidoDetailsModal';
+
+// The frame hands the charge dialog down; here the test does.
+registrarDialogos({ cobranca: lazy(() => import('../../payments').then((m) => m.dialogos.cobranca())) });
 
 // Loaded machines: give the dialog's reads room before a lookup gives up.
 configure({ asyncUtilTimeout: 10000 });

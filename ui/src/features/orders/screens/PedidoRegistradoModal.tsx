@@ -3,7 +3,7 @@
 import { useRef } from 'react';
 import { CheckCircle2, CreditCard, Plus, Printer } from 'lucide-react';
 import { Dialog, buttonClass } from '../../../components/Dialog';
-import { Kbd } from '../../../frame/Kbd';
+import { Kbd } from '../../../components/Kbd';
 import { formatarMoeda } from '../../../shared/money';
 import { contarPecas, plural } from '../model/novoPedido';
 import { nomeClientePedido, valorTotalPedido, type Pedido } from '../model/pedido';

@@ -18,8 +18,8 @@ import {
   SituacaoPedidoBadge,
 } from '../../../components/StatusTag';
 import { useSession } from '../../../core/session';
-import type { PageProps } from '../../../frame/pages';
-import { usePagePermissions } from '../../../hooks/usePagePermissions';
+import type { PageProps } from '../../../core/pages';
+import { usePagePermissions } from '../../../core/usePagePermissions';
 import { FORMA_ENTREGA_OPCOES, SITUACAO_PAGAMENTO_OPCOES, SITUACAO_PEDIDO_OPCOES } from '../model/codigos';
 import { formatarMoeda } from '../../../shared/money';
 import { formatData, nomeClientePedido, valorTotalPedido, type Pedido } from '../model/pedido';

@@ -1,12 +1,22 @@
-// The charge and labels dialogs of other features, loaded on first use through their public index.
-import { lazy, Suspense, type ComponentProps } from 'react';
+// The dialogs of other features that the order screens open: the charge, the labels and the
+// customer form. The frame hands them down (core/dialogos), loaded on first use.
+import { Suspense } from 'react';
 import { useSegurarTeclas } from '../../../components/useSegurarTeclas';
+import { dialogoRegistrado } from '../../../core/dialogos';
+import type { ClienteModalProps } from '../../catalog';
+import type { CobrancaModalProps } from '../../payments';
+import type { Pedido } from '../model/pedido';
 
-const CobrancaLazy = lazy(() => import('../../payments').then((m) => ({ default: m.CobrancaModal })));
-const EtiquetasLazy = lazy(() => import('../../production').then((m) => ({ default: m.EtiquetasPedidoModal })));
+export type CobrancaProps = CobrancaModalProps;
+export type ClienteProps = ClienteModalProps;
 
-export type CobrancaProps = ComponentProps<typeof CobrancaLazy>;
-export type EtiquetasProps = ComponentProps<typeof EtiquetasLazy>;
+/** What the labels dialog takes from an order screen. */
+export interface EtiquetasProps {
+  open: boolean;
+  onClose: () => void;
+  rol?: number | null;
+  pedido?: Pedido | null;
+}
 
 /** Keys typed while a dialog's code loads are meant for that dialog. */
 function Carregando() {
@@ -17,18 +27,30 @@ function Carregando() {
 /** Mounted only while open, so nothing is fetched for a dialog never used. */
 export function CobrancaDialogo(props: CobrancaProps) {
   if (!props.open) return null;
+  const Cobranca = dialogoRegistrado<CobrancaProps>('cobranca');
   return (
     <Suspense fallback={<Carregando />}>
-      <CobrancaLazy {...props} />
+      <Cobranca {...props} />
     </Suspense>
   );
 }
 
 export function EtiquetasDialogo(props: EtiquetasProps) {
   if (!props.open) return null;
+  const Etiquetas = dialogoRegistrado<EtiquetasProps>('etiquetas');
   return (
     <Suspense fallback={<Carregando />}>
-      <EtiquetasLazy {...props} />
+      <Etiquetas {...props} />
+    </Suspense>
+  );
+}
+
+export function ClienteDialogo(props: ClienteProps) {
+  if (!props.open) return null;
+  const Cliente = dialogoRegistrado<ClienteProps>('cliente');
+  return (
+    <Suspense fallback={<Carregando />}>
+      <Cliente {...props} />
     </Suspense>
   );
 }

@@ -1,4 +1,4 @@
-import { lazy, Suspense, useMemo, useState } from 'react';
+import { Suspense, useMemo, useState } from 'react';
 import { Download, Eye, Loader2, RefreshCw, Search } from 'lucide-react';
 import { ListTable, type ListColumn } from '../../../components/ListTable';
 import { TableFilterPills } from '../../../components/TableFilterPills';
@@ -6,8 +6,9 @@ import { ToastContainer, useToast } from '../../../components/Toast';
 import { EMPTY_PAGINATION, useListState } from '../../../components/listState';
 import { useListShortcuts } from '../../../components/useListShortcuts';
 import { buttonClass } from '../../../components/Dialog';
-import type { PageProps } from '../../../frame/pages';
-import { usePagePermissions } from '../../../hooks/usePagePermissions';
+import type { PageProps } from '../../../core/pages';
+import { dialogoRegistrado } from '../../../core/dialogos';
+import { usePagePermissions } from '../../../core/usePagePermissions';
 import { salvarPlanilha } from '../api/planilha';
 import { type TransacaoPagamento } from '../model/pagamento';
 import { formatarMoeda } from '../../../shared/money';
@@ -28,8 +29,18 @@ import {
 import { useTransacoesPagamento } from '../queries/pagamentoQueries';
 import TransacaoDetalhesModal from './TransacaoDetalhesModal';
 
-// The order's details, read-only, from the orders feature (its own chunk, loaded when opened).
-const PedidoDetailsLazy = lazy(() => import('../../orders').then((m) => ({ default: m.PedidoDetailsModal })));
+/** What the order's details dialog takes from this screen; the frame hands the dialog down. */
+interface DetalhesPedidoProps {
+  open: boolean;
+  onClose: () => void;
+  rol: number;
+  readOnly?: boolean;
+}
+
+function DetalhesPedido(props: DetalhesPedidoProps) {
+  const Detalhes = dialogoRegistrado<DetalhesPedidoProps>('detalhesPedido');
+  return <Detalhes {...props} />;
+}
 
 const vazio = <span className="text-muted-foreground">—</span>;
 
@@ -250,7 +261,7 @@ function Transacoes() {
       />
       {pedidoAberto !== null && (
         <Suspense fallback={null}>
-          <PedidoDetailsLazy open readOnly onClose={() => setPedidoAberto(null)} rol={pedidoAberto} />
+          <DetalhesPedido open readOnly onClose={() => setPedidoAberto(null)} rol={pedidoAberto} />
         </Suspense>
       )}
       <ToastContainer toasts={toasts} removeToast={removeToast} />

@@ -19,8 +19,8 @@ import {
 } from '../../orders';
 import { Dialog, buttonClass } from '../../../components/Dialog';
 import { ToastContainer, useToast } from '../../../components/Toast';
-import { usePagePermissions } from '../../../hooks/usePagePermissions';
-import type { PageProps } from '../../../frame/pages';
+import { usePagePermissions } from '../../../core/usePagePermissions';
+import type { PageProps } from '../../../core/pages';
 import {
   interpretarLeitura,
   montarItensConferencia,

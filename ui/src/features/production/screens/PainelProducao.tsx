@@ -22,7 +22,7 @@ import {
 } from '../../orders';
 import { ToastContainer, useToast } from '../../../components/Toast';
 import { useListShortcuts } from '../../../components/useListShortcuts';
-import type { PageProps } from '../../../frame/pages';
+import type { PageProps } from '../../../core/pages';
 import {
   CARD_ALTURA,
   CARD_PASSO,

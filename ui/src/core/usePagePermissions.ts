@@ -1,5 +1,5 @@
-import { useAuthStore } from '../core/authStore';
-import { accessLevel, permissionsFor, type AccessLevel, type PagePermissions } from '../core/permissions';
+import { useAuthStore } from './authStore';
+import { accessLevel, permissionsFor, type AccessLevel, type PagePermissions } from './permissions';
 
 export type { AccessLevel, PagePermissions };
 

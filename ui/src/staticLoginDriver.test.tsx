@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { renderLoginMarkup } from '../prerender';
-import { useAuthStore } from './authStore';
-import { useTheme } from './theme';
-import { LoginScreen } from './LoginScreen';
-import { driveStaticLogin } from './staticLoginDriver';
-import { resetStaticLogin } from './staticLogin';
+import { renderLoginMarkup } from './prerender';
+import { useAuthStore } from './core/authStore';
+import { useTheme } from './core/theme';
+import { LoginScreen } from './core/LoginScreen';
+import { driveStaticLogin } from './core/staticLoginDriver';
+import { resetStaticLogin } from './core/staticLogin';
 
 // The form as the built page paints it, driven by its script alone.
 function paint() {
