@@ -16,27 +16,8 @@ BIN_DIR=$(cd "${TIDEWELL_BIN_DIR:-$ROOT/build/bin}" && pwd)
 OUT=$ROOT/e2e/out/host-counter
 DELAY_MS=${COUNTER_DELAY_MS:-60}
 
-if [ -z "${TIDEWELL_E2E_HOST_INNER:-}" ]; then
-  export TIDEWELL_E2E_HOST_INNER=1 TIDEWELL_BIN_DIR=$BIN_DIR
-  exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" "$0" "$@" 2> >(grep -v '^dbus-daemon' >&2)
-fi
+source "$HERE/session.sh"
 
-TITLE="Tidewell - Sistema de Gestão de Lavanderia"
-rm -rf "$OUT" && mkdir -p "$OUT"
-TMP=$(mktemp -d)
-export HOME=$TMP/home XDG_DATA_HOME=$TMP/home/.local/share XDG_CACHE_HOME=$TMP/home/.cache \
-  XDG_CONFIG_HOME=$TMP/home/.config XDG_STATE_HOME=$TMP/home/.local/state NO_AT_BRIDGE=1
-mkdir -p "$HOME"
-
-started=()
-cleanup() {
-  for p in "${started[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$TMP"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; exit 1; }
-step() { echo "--- $*"; }
 shot() { import -window "$wid" "$OUT/$1.png" 2>/dev/null || true; echo "    $1: $OUT/$1.png"; }
 
 wait_window() {

@@ -14,27 +14,9 @@ ROOT=$(cd "$HERE/../.." && pwd)
 BIN_DIR=$(cd "${TIDEWELL_BIN_DIR:-$ROOT/build/bin}" && pwd)
 OUT=$ROOT/e2e/out/host-money
 
-if [ -z "${TIDEWELL_E2E_HOST_INNER:-}" ]; then
-  export TIDEWELL_E2E_HOST_INNER=1 TIDEWELL_BIN_DIR=$BIN_DIR
-  exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" "$0" "$@" 2> >(grep -v '^dbus-daemon' >&2)
-fi
-
-TITLE="Tidewell - Sistema de Gestão de Lavanderia"
-rm -rf "$OUT" && mkdir -p "$OUT"
-TMP=$(mktemp -d)
-export HOME=$TMP/home XDG_DATA_HOME=$TMP/home/.local/share XDG_CACHE_HOME=$TMP/home/.cache \
-  XDG_CONFIG_HOME=$TMP/home/.config XDG_STATE_HOME=$TMP/home/.local/state NO_AT_BRIDGE=1
-mkdir -p "$HOME"
-
-started=()
-cleanup() {
-  for p in "${started[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$TMP"
-}
-trap cleanup EXIT
+source "$HERE/session.sh"
 
 fail() { echo "FAIL: $*"; [ -n "${wid:-}" ] && import -window "$wid" "$OUT/failed.png" 2>/dev/null; exit 1; }
-step() { echo "--- $*"; }
 [ -x "$BIN_DIR/tidewell" ] || fail "no tidewell at $BIN_DIR (make build)"
 SERVER_BIN=${TIDEWELL_SERVER_BIN:-$BIN_DIR/tidewell-server}
 [ -x "$SERVER_BIN" ] || fail "no tidewell-server at $SERVER_BIN"
