@@ -89,7 +89,14 @@ export default function ClientesPage(_props: PageProps) {
   const columns: ListColumn<Row>[] = [
     { id: 'nome', header: 'Nome', accessorKey: 'nome', sortable: true },
     { id: 'email', header: 'E-mail', accessorKey: 'email', sortable: true },
-    { id: 'celular', header: 'Celular', accessorKey: 'celular', sortable: true },
+    {
+      id: 'celular',
+      header: 'Celular',
+      accessorKey: 'celular',
+      sortable: true,
+      // A phone number reads as one piece: never broken over two lines in a narrow window.
+      cell: (v) => <span className="whitespace-nowrap">{(v as string | null) ?? ''}</span>,
+    },
     {
       id: 'flgTipoCliente',
       header: 'Tipo',
