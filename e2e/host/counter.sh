@@ -20,17 +20,6 @@ source "$HERE/session.sh"
 
 shot() { import -window "$wid" "$OUT/$1.png" 2>/dev/null || true; echo "    $1: $OUT/$1.png"; }
 
-wait_window() {
-  local pid=$1 ids
-  for _ in $(seq 240); do
-    kill -0 "$pid" 2>/dev/null || fail "host exited before opening its window"
-    ids=$(xdotool search --onlyvisible --name "^${TITLE}\$" 2>/dev/null || true)
-    [ -n "$ids" ] && { echo "$ids"; return; }
-    sleep 0.25
-  done
-  fail "no window titled \"$TITLE\""
-}
-
 server_calls() { tail -n +"$(($1 + 1))" "$OUT/server.log" | awk '$3 ~ /^\/api\// {print $2, $3, $4}'; }
 wait_call() { # wait_call <from-line> <regex> <what> [tries]
   for _ in $(seq "${4:-80}"); do
@@ -71,14 +60,7 @@ for _ in $(seq 120); do
   sleep 0.5
 done
 sleep 6
-xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-sleep 0.5
-xdotool type --delay 40 "DEMO"
-xdotool key Tab
-xdotool type --delay 40 "admin"
-xdotool key Tab
-xdotool type --delay 40 "$PASSWORD"
-xdotool key Return
+login_keys "$wid"
 wait_call "$mark" '^POST /api/Auth/v1/login 200$' "login" 120
 sleep 3
 

@@ -15,18 +15,6 @@ OUT=$ROOT/e2e/out/host
 
 source "$HERE/session.sh"
 
-# wait_window <pid> -> window id of the visible window with the exact title
-wait_window() {
-  local pid=$1 ids
-  for _ in $(seq 240); do
-    kill -0 "$pid" 2>/dev/null || fail "host exited before opening its window"
-    ids=$(xdotool search --onlyvisible --name "^${TITLE}\$" 2>/dev/null || true)
-    [ -n "$ids" ] && { echo "$ids"; return; }
-    sleep 0.25
-  done
-  fail "no window titled \"$TITLE\""
-}
-
 # wait_paint <window> <png>: until the screenshot holds more than a couple of colours
 wait_paint() {
   local wid=$1 png=$2 colours=0
@@ -264,15 +252,8 @@ start tidewell login-1.log
 host=$pid
 wid=$(wait_window "$host")
 wait_paint "$wid" "$OUT/login-form.png"
-xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-sleep 0.5
 # focus starts in the company code; Tab moves to user, then password; Enter submits
-xdotool type --delay 40 "DEMO"
-xdotool key Tab
-xdotool type --delay 40 "admin"
-xdotool key Tab
-xdotool type --delay 40 "$PASSWORD"
-xdotool key Return
+login_keys "$wid"
 for _ in $(seq 120); do
   server_calls "$mark" | grep -q -E '^POST /api/Auth/v1/login 200$' && authenticated_ok "$mark" && break
   sleep 0.25

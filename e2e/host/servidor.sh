@@ -10,18 +10,6 @@ profile() {
   mkdir -p "$HOME"
 }
 
-# login_keys <window>: company, user, password, Enter, from the company field
-login_keys() {
-  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
-  sleep 0.5
-  xdotool type --delay 40 "DEMO"
-  xdotool key Tab
-  xdotool type --delay 40 "admin"
-  xdotool key Tab
-  xdotool type --delay 40 "$PASSWORD"
-  xdotool key Return
-}
-
 # calls_on <log> <from-line>: "METHOD PATH STATUS" of the requests logged after that line
 calls_on() { tail -n +"$(($2 + 1))" "$1" | awk '$3 ~ /^\/api\// {print $2, $3, $4}'; }
 
